@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one configuration: native, sanitize, win64 or win32.
+#   scripts/build.sh CONFIG [cmake --build arguments, e.g. --target foo]
+# BUILD_ROOT (default: build) lets several work trees or people build side by side.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+config=${1:?usage: build.sh native|sanitize|win64|win32 [build args]}
+shift
+build_root=${BUILD_ROOT:-$root/build}
+dir=$build_root/$config
+
+case $config in
+  native)   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DDX_SANITIZE=ON
+                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  win64)    args=(-DCMAKE_BUILD_TYPE=Release
+                  -DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchain-mingw64.cmake) ;;
+  win32)    args=(-DCMAKE_BUILD_TYPE=Release
+                  -DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchain-mingw32.cmake) ;;
+  *) echo "build.sh: unknown configuration $config" >&2; exit 2 ;;
+esac
+
+if [[ ! -f $dir/build.ninja ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+fi
+cmake --build "$dir" "$@"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The test command: installs prerequisites, builds the four configurations and
+# runs every test (native, sanitizers with fuzz corpora, Windows under Wine).
+# Ends with one summary line "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_ROOT=${BUILD_ROOT:-$root/build}
+jobs=$(nproc)
+
+bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed: setup"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+
+# Adds one ctest run's counts to the totals.
+count_ctest() {
+  local config=$1 log=$2 line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ -z $line ]]; then
+    failed=$((failed + 1)); failures+=("$config: no tests ran"); return
+  fi
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  if ((bad)); then
+    failures+=("$config: $(grep -E '^\s+[0-9]+ - ' "$log" | sed -E 's/^\s+//' | tr '\n' ';')")
+  fi
+}
+
+run_config() {
+  local config=$1 log=$BUILD_ROOT/$1-ctest.log
+  echo "== $config: build"
+  if ! "$root/scripts/build.sh" "$config" -j "$jobs" >"$BUILD_ROOT/$config-build.log" 2>&1; then
+    tail -n 40 "$BUILD_ROOT/$config-build.log"
+    failed=$((failed + 1)); failures+=("$config: build failed"); return
+  fi
+  echo "== $config: test"
+  ctest --test-dir "$BUILD_ROOT/$config" -j "$jobs" --output-on-failure >"$log" 2>&1
+  tail -n 3 "$log"
+  count_ctest "$config" "$log"
+}
+
+mkdir -p "$BUILD_ROOT"
+run_config native
+run_config sanitize
+
+source "$root/scripts/wine-session.sh"
+trap wine_session_stop EXIT
+wine_session_start
+run_config win64
+run_config win32
+wine_session_stop
+
+for f in "${failures[@]}"; do echo "FAILED $f"; done
+echo "$passed passed, $failed failed"
+((failed == 0))
