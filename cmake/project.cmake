@@ -21,7 +21,7 @@ if(WIN32)
   else()
     set(DX_WIN32 ON)
   endif()
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
   # Static runtime: the programs run under Wine and on Windows without extra DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_options(-Wall -Wextra)

@@ -20,7 +20,6 @@ case $config in
   *) echo "build.sh: unknown configuration $config" >&2; exit 2 ;;
 esac
 
-if [[ ! -f $dir/build.ninja ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
-fi
+# Configure every time: component folders join the build as they appear.
+cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir" "$@"

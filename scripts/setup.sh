@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   libz-mingw-w64-dev
   wine wine64 wine32:i386
-  xvfb xauth imagemagick fonts-wqy-microhei x11-utils
+  xvfb xauth imagemagick fonts-wqy-microhei fonts-wine x11-utils
   ntfs-3g locales
 )
 

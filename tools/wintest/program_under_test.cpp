@@ -1,0 +1,123 @@
+#include "wintest/program_under_test.h"
+
+#include <vector>
+
+namespace wintest {
+
+std::wstring ProgramFolder() {
+  std::vector<wchar_t> path(MAX_PATH * 4);
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  std::wstring folder(path.data(), length);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring ScreenshotFolder() {
+  wchar_t value[MAX_PATH * 2];
+  DWORD length = GetEnvironmentVariableW(L"DX_SCREENSHOTS", value, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) return ProgramFolder();
+  std::wstring folder(value, length);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+CProgramUnderTest::~CProgramUnderTest() { Terminate(); }
+
+bool CProgramUnderTest::Start(const std::wstring& exeName, const std::wstring& arguments) {
+  Terminate();
+  bool isPath = exeName.find_first_of(L"\\/:") != std::wstring::npos;
+  std::wstring exePath = isPath ? exeName : ProgramFolder() + exeName;
+  std::wstring commandLine = L"\"" + exePath + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  std::wstring folder = exePath.substr(0, exePath.find_last_of(L"\\/") + 1);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  processId_ = info.dwProcessId;
+  return true;
+}
+
+namespace {
+
+struct WindowQuery {
+  DWORD processId;  // 0 = any process
+  const wchar_t* title;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* query = reinterpret_cast<WindowQuery*>(param);
+  if (!IsWindowVisible(window)) return TRUE;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (query->processId && owner != query->processId) return TRUE;
+  wchar_t text[512];
+  if (query->title) {
+    GetWindowTextW(window, text, 512);
+    if (wcscmp(text, query->title) != 0) return TRUE;
+  }
+  if (query->className) {
+    GetClassNameW(window, text, 512);
+    if (wcscmp(text, query->className) != 0) return TRUE;
+  }
+  query->found = window;
+  return FALSE;
+}
+
+HWND WaitForWindowOf(DWORD processId, const wchar_t* title, const wchar_t* className,
+                     DWORD timeoutMs) {
+  DWORD started = GetTickCount();
+  for (;;) {
+    WindowQuery query{processId, title, className, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
+    if (query.found) return query.found;
+    if (GetTickCount() - started >= timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+}  // namespace
+
+HWND CProgramUnderTest::WaitForWindow(const wchar_t* title, const wchar_t* className,
+                                      DWORD timeoutMs) const {
+  if (!process_) return nullptr;
+  return WaitForWindowOf(processId_, title, className, timeoutMs);
+}
+
+HWND WaitForAnyWindow(const wchar_t* title, const wchar_t* className, DWORD timeoutMs) {
+  return WaitForWindowOf(0, title, className, timeoutMs);
+}
+
+bool CProgramUnderTest::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
+  if (!process_) return true;
+  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(process_, exitCode);
+  return true;
+}
+
+void CProgramUnderTest::Terminate() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+  process_ = nullptr;
+  processId_ = 0;
+}
+
+void Settle(HWND window, DWORD milliseconds) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  Sleep(milliseconds);
+}
+
+}  // namespace wintest

@@ -1,0 +1,56 @@
+#pragma once
+// Drives a program under test from a Windows-side test: starts it from the
+// test's own folder, finds its windows, sends messages, ends it.
+#include <windows.h>
+
+#include <string>
+
+namespace wintest {
+
+// Folder of the running test executable, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// Folder for screenshots: %DX_SCREENSHOTS% when set, else the program folder.
+std::wstring ScreenshotFolder();
+
+class CProgramUnderTest {
+ public:
+  CProgramUnderTest() = default;
+  CProgramUnderTest(const CProgramUnderTest&) = delete;
+  CProgramUnderTest& operator=(const CProgramUnderTest&) = delete;
+  // A program still running when the test ends is terminated.
+  ~CProgramUnderTest();
+
+  // Starts `exeName` (a file name beside the test, or a full path) with the
+  // given argument text (appended after the quoted program path).
+  bool Start(const std::wstring& exeName, const std::wstring& arguments = L"");
+
+  // Waits for a visible top-level window of this process whose title equals
+  // `title` (any title when null) and, when given, whose class equals
+  // `className`. Returns null after the timeout.
+  HWND WaitForWindow(const wchar_t* title, const wchar_t* className = nullptr,
+                     DWORD timeoutMs = 15000) const;
+
+  // True when the process ended within the timeout; its exit code goes to `exitCode`.
+  bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr) const;
+
+  void Terminate();
+  DWORD ProcessId() const { return processId_; }
+  HANDLE Process() const { return process_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+};
+
+// Finds a visible top-level window by title and class (either may be null)
+// in any process, waiting up to the timeout.
+HWND WaitForAnyWindow(const wchar_t* title, const wchar_t* className, DWORD timeoutMs);
+
+// Lets the window's thread process everything sent so far.
+void Settle(HWND window, DWORD milliseconds = 200);
+
+// Saves the screen area of `window` (the whole screen when null) as a PNG.
+bool SaveScreenshot(HWND window, const std::wstring& pngPath);
+
+}  // namespace wintest
