@@ -9,6 +9,7 @@ export BUILD_ROOT=${BUILD_ROOT:-$root/build}
 jobs=$(nproc)
 
 bash "$root/scripts/setup.sh"
+mkdir -p "$BUILD_ROOT"
 for config in native win64 win32; do
   echo "== build $config"
   "$root/scripts/build.sh" "$config" -j "$jobs" >"$BUILD_ROOT/demo-$config-build.log" 2>&1 ||
