@@ -1,0 +1,65 @@
+#pragma once
+// Everything the updater knows about the update it runs: filled once from the
+// host's command line and, when needed, from the product's update description.
+#include <string>
+#include <string_view>
+
+namespace update {
+
+struct UpdateValues {
+  std::u16string command_line;             // the whole process command line
+  std::u16string host_folder;              // CurPath
+  std::u16string host_executable;          // EXEName
+  std::u16string executable_after_update;  // UpdateEXEName
+  std::u16string installer_url;            // UpdateEXEDownUrl
+  std::u16string update_notes;             // UpdateInfo, lines separated by "$$"
+  double scale = 1.0;                      // ScreenRate
+  std::u16string forced_text;              // Htdfr as written
+  bool forced = false;
+  std::u16string product_key;     // type
+  std::u16string host_arguments;  // cmdline
+  std::u16string version_name;    // CurVer before the first "@"
+  double version_number = 0.0;    // CurVer after the first "@"
+  std::u16string notes_title;     // UpdateInfoTitle
+  std::u16string work_folder;     // Fileposition
+  std::u16string newest_version;  // LatestNewVer
+};
+
+// Splits the host's command line at its fourteen markers, which must all be
+// present and in order; false (and `values` unchanged) otherwise.
+bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* values);
+
+// Builds the command line the host writes; the exact inverse of the parser for
+// values that do not contain the following marker.
+std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view cur_ver);
+
+// A scale the window can be laid out with; anything else falls back to 1.
+double UsableScale(double scale);
+
+// True when the command line lacks any of the four values that the update
+// description can supply, so the description file must be read.
+bool NeedsUpdateDescription(const UpdateValues& values);
+
+// Work folder + the product's description file name (the folder alone for an
+// unknown product).
+std::u16string UpdateDescriptionPath(const UpdateValues& values);
+
+// "NOAUTOAUPDATE" anywhere in the command line.
+bool HasNoAutoUpdateSwitch(const UpdateValues& values);
+
+// Work folder + "\" + the product's installer file name.
+std::u16string InstallerPath(const UpdateValues& values);
+
+// Work folder + "\UpdateError.ini".
+std::u16string ErrorFilePath(const UpdateValues& values);
+
+// Host folder + "//" + executable: the way the updater starts the host.
+std::u16string HostProgramPath(const UpdateValues& values, std::u16string_view executable);
+
+// The parameters of a silent install into the host folder.
+std::u16string InstallerParameters(const UpdateValues& values);
+
+// Marker the host receives when the user declined the update.
+inline constexpr std::u16string_view kDeclinedMarker = u"&*NoUpdate*&";
+
+}  // namespace update
