@@ -49,6 +49,10 @@ run_config sanitize
 source "$root/scripts/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start
+# Windows-side tests save screenshots here and find native peers (servers) there.
+mkdir -p "$root/out/screenshots"
+DX_SCREENSHOTS=$(winepath -w "$root/out/screenshots")
+export DX_SCREENSHOTS DX_NATIVE_BUILD=$BUILD_ROOT/native
 run_config win64
 run_config win32
 wine_session_stop
