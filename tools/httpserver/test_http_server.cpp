@@ -1,0 +1,244 @@
+#include "test_http_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace testserver {
+
+namespace {
+
+constexpr size_t kChunkSize = 16384;
+
+// Only plain relative names below the root are served.
+bool SafeRelativePath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  std::filesystem::path relative(path.substr(1));
+  for (const auto& part : relative) {
+    if (part == ".." || part == ".") return false;
+  }
+  return !relative.empty() && relative.is_relative();
+}
+
+constexpr char kOriginalMethodHeader[] = "X-Original-Method";
+
+int ListenOnLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int BoundPort(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+int ConnectToLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// "Post /x HTTP/1.1" becomes "POST /x HTTP/1.1" plus a header naming "Post".
+std::string NormaliseRequestLine(const std::string& line) {
+  size_t space = line.find(' ');
+  if (space == std::string::npos) return line;
+  std::string method = line.substr(0, space);
+  std::string upper = method;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper + line.substr(space) + kOriginalMethodHeader + std::string(": ") + method + "\r\n";
+}
+
+}  // namespace
+
+CTestHttpServer::CTestHttpServer(std::filesystem::path root, std::filesystem::path log_path)
+    : root_(std::move(root)),
+      log_path_(std::move(log_path)),
+      server_(std::make_unique<httplib::Server>()) {
+  server_->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { ServeFile(q, r); });
+  server_->Post(".*",
+                [this](const httplib::Request& q, httplib::Response& r) { AcceptPost(q, r); });
+  server_->Put(".*", [this](const httplib::Request& q, httplib::Response& r) { AcceptPost(q, r); });
+}
+
+CTestHttpServer::~CTestHttpServer() {
+  if (listener_ >= 0) close(listener_);
+}
+
+void CTestHttpServer::SetRule(const std::string& path, const PathRule& rule) {
+  rules_[path] = rule;
+}
+
+int CTestHttpServer::Bind(int port) {
+  // One request per connection, so the relay only rewrites a connection's first line.
+  server_->set_keep_alive_max_count(1);
+  internal_port_ = server_->bind_to_any_port("127.0.0.1");
+  if (internal_port_ <= 0) return 0;
+  listener_ = ListenOnLoopback(port);
+  return listener_ >= 0 ? BoundPort(listener_) : 0;
+}
+
+void CTestHttpServer::Run() {
+  std::thread internal([this] { server_->listen_after_bind(); });
+  while (!stopping_) {
+    int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) {
+      if (stopping_) break;
+      continue;
+    }
+    std::thread([this, client] { RelayConnection(client); }).detach();
+  }
+  server_->stop();
+  internal.join();
+}
+
+void CTestHttpServer::Stop() {
+  stopping_ = true;
+  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
+  server_->stop();
+}
+
+void CTestHttpServer::RelayConnection(int client) {
+  int upstream = ConnectToLoopback(internal_port_);
+  if (upstream < 0) {
+    close(client);
+    return;
+  }
+  std::string first_line;
+  bool line_done = false;
+  std::vector<char> buffer(65536);
+  pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+  for (bool open = true; open;) {
+    if (poll(fds, 2, 30000) <= 0) break;
+    for (int side = 0; side < 2 && open; ++side) {
+      if (!(fds[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = recv(fds[side].fd, buffer.data(), buffer.size(), 0);
+      if (got <= 0) {
+        open = false;
+        break;
+      }
+      int to = fds[1 - side].fd;
+      if (side == 1 || line_done) {
+        open = SendAll(to, buffer.data(), static_cast<size_t>(got));
+        continue;
+      }
+      first_line.append(buffer.data(), static_cast<size_t>(got));
+      size_t end = first_line.find("\r\n");
+      if (end == std::string::npos && first_line.size() < 8192) continue;
+      line_done = true;
+      std::string rewritten =
+          end == std::string::npos
+              ? first_line
+              : NormaliseRequestLine(first_line.substr(0, end + 2)) + first_line.substr(end + 2);
+      open = SendAll(to, rewritten.data(), rewritten.size());
+    }
+  }
+  close(upstream);
+  close(client);
+}
+
+void CTestHttpServer::Record(const httplib::Request& request) {
+  // One block per request: the request line, the headers indented, then the
+  // body with its length so that any bytes can follow.
+  std::string method = request.get_header_value(kOriginalMethodHeader);
+  std::string block = (method.empty() ? request.method : method) + " " + request.target + "\n";
+  for (const auto& [name, value] : request.headers) {
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+        name == "LOCAL_PORT" || name == kOriginalMethodHeader) {
+      continue;
+    }
+    block += "  " + name + ": " + value + "\n";
+  }
+  block += "body " + std::to_string(request.body.size()) + "\n" + request.body + "\nend\n";
+  std::lock_guard<std::mutex> lock(log_mutex_);
+  std::ofstream log(log_path_, std::ios::binary | std::ios::app);
+  log << block;
+}
+
+void CTestHttpServer::ServeFile(const httplib::Request& request, httplib::Response& response) {
+  Record(request);
+  PathRule rule;
+  if (auto found = rules_.find(request.path); found != rules_.end()) rule = found->second;
+  if (rule.fail_status) {
+    response.status = rule.fail_status;
+    response.set_content("failure on request\n", "text/plain");
+    return;
+  }
+  std::error_code error;
+  std::filesystem::path file = root_ / request.path.substr(1);
+  if (!SafeRelativePath(request.path) || !std::filesystem::is_regular_file(file, error)) {
+    response.status = 404;
+    response.set_content("not found\n", "text/plain");
+    return;
+  }
+  auto size = static_cast<int64_t>(std::filesystem::file_size(file, error));
+  if (error) {
+    response.status = 500;
+    return;
+  }
+  int64_t send_limit = rule.cut_after >= 0 ? std::min(rule.cut_after, size) : size;
+  int64_t pace = rule.bytes_per_second;
+  auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
+  response.set_content_provider(
+      static_cast<size_t>(size), "application/octet-stream",
+      [stream, send_limit, pace](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (static_cast<int64_t>(offset) >= send_limit) return false;  // drops the connection
+        size_t count = std::min({length, kChunkSize, static_cast<size_t>(send_limit - offset)});
+        std::string chunk(count, '\0');
+        stream->seekg(static_cast<std::streamoff>(offset));
+        stream->read(chunk.data(), static_cast<std::streamsize>(count));
+        if (pace > 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / pace));
+        }
+        return sink.write(chunk.data(), count);
+      });
+}
+
+void CTestHttpServer::AcceptPost(const httplib::Request& request, httplib::Response& response) {
+  Record(request);
+  PathRule rule;
+  if (auto found = rules_.find(request.path); found != rules_.end()) rule = found->second;
+  response.status = rule.fail_status ? rule.fail_status : 200;
+  response.set_content("ok\n", "text/plain");
+}
+
+}  // namespace testserver
