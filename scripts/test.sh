@@ -17,6 +17,9 @@ failures=()
 count_ctest() {
   local config=$1 log=$2 line total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ -z $line ]] && grep -q 'No tests were found' "$log"; then
+    return
+  fi
   if [[ -z $line ]]; then
     failed=$((failed + 1)); failures+=("$config: no tests ran"); return
   fi
