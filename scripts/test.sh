@@ -41,7 +41,7 @@ run_config() {
   fi
   echo "== $config: test"
   ctest --test-dir "$BUILD_ROOT/$config" -j "$jobs" --output-on-failure >"$log" 2>&1
-  tail -n 3 "$log"
+  grep -E "tests passed|No tests were found" "$log"
   count_ctest "$config" "$log"
 }
 
