@@ -247,7 +247,8 @@ std::vector<uint8_t> BuildDwgSample(const PreviewPicture& picture, DwgVariant va
   size_t dataOffset = kPreviewBlockOffset + tableBytes;
   size_t overall = 0;
   for (const PendingEntry& entry : entries) overall += entry.data.size();
-  file.insert(file.end(), std::begin(kSentinel), std::end(kSentinel));
+  file.resize(kPreviewBlockOffset + sizeof kSentinel);
+  std::copy(std::begin(kSentinel), std::end(kSentinel), file.begin() + kPreviewBlockOffset);
   AppendU32(file, uint32_t(overall));
   file.push_back(uint8_t(entries.size()));
   size_t bitmapEntryStartField = 0;
