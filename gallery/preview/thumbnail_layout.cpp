@@ -1,5 +1,8 @@
 #include "thumbnail_layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dx {
 
 CellSize ThumbnailCellSize(float scale, int widthArgument, int heightArgument) {
@@ -58,12 +61,9 @@ std::array<PixelRect, 4> ThumbnailCoverBands(CellSize cell, const ThumbnailPlace
           PixelRect{x + placed.width - 1, y, W, H}};
 }
 
-int NoPreviewResourceId(float scale) {
-  // Compared in double precision, as the band thresholds are written.
-  if (scale < 1.2) return 139;
-  if (scale < 1.86) return 140;
-  if (scale < 2.53) return 141;
-  return 142;
+int NoPreviewResourceId(float pictureScale) {
+  const int id = 138 + int(std::ceil(pictureScale));
+  return std::clamp(id, 139, 142);
 }
 
 }  // namespace dx

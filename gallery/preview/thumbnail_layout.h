@@ -57,7 +57,8 @@ ThumbnailPlacement PlaceThumbnail(CellSize cell, int sourceWidth, int sourceHeig
 // and column, where the one-pixel-larger stretch source leaves stray pixels.
 std::array<PixelRect, 4> ThumbnailCoverBands(CellSize cell, const ThumbnailPlacement& placed);
 
-// The no-preview bitmap resource for a display scale: 139 to 142 by skin band.
-int NoPreviewResourceId(float scale);
+// The no-preview bitmap resource of a skin size band: 138 plus the band's
+// picture scale (1, 1.5, 2.5 or 3.5) rounded up, so 139 to 142.
+int NoPreviewResourceId(float pictureScale);
 
 }  // namespace dx

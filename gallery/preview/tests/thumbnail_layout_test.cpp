@@ -80,10 +80,10 @@ TEST(ThumbnailLayout, CoverBandsFrameThePlacedPictureAndTakeItsLastRowAndColumn)
 }
 
 TEST(ThumbnailLayout, NoPreviewResourceBySkinBand) {
-  const std::pair<float, int> cases[] = {{1.0f, 139},  {1.19f, 139}, {1.2f, 140}, {1.5f, 140},
-                                         {1.85f, 140}, {1.86f, 141}, {2.5f, 141}, {2.56f, 142},
-                                         {3.5f, 142},  {0.8f, 139}};
-  for (const auto& [scale, id] : cases) EXPECT_EQ(NoPreviewResourceId(scale), id) << scale;
+  const std::pair<float, int> cases[] = {{1.0f, 139}, {1.5f, 140}, {2.5f, 141}, {3.5f, 142}};
+  for (const auto& [pictureScale, id] : cases) {
+    EXPECT_EQ(NoPreviewResourceId(pictureScale), id) << pictureScale;
+  }
 }
 
 }  // namespace
