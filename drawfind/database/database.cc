@@ -1,0 +1,422 @@
+#include "drawfind/database/database.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "drawfind/database/collation.h"
+#include "drawfind/database/packed_name.h"
+#include "drawfind/database/quick_sort.h"
+#include "drawfind/volume/ntfs_control.h"
+
+namespace drawfind {
+
+namespace {
+
+constexpr uint32_t kEnumOutputSize = 0x80008;
+constexpr uint64_t kLargeJournalSize = 0x2000000, kLargeJournalDelta = 0x400000;
+constexpr uint64_t kSmallJournalSize = 0x800000, kSmallJournalDelta = 0x100000;
+constexpr uint32_t kMaxNameUnits = 255;
+
+bool Fits27Bits(uint64_t reference) {
+  return (reference & kFileReferenceRecordMask) <= kRecordNumberMask;
+}
+
+}  // namespace
+
+int CFolderComparator::Compare(const uint8_t* a, const uint8_t* b) const {
+  return CompareNames(FolderRecord::Name(a), FolderRecord::NameLength(a), FolderRecord::Name(b),
+                      FolderRecord::NameLength(b));
+}
+
+int CFileComparator::Compare(const uint8_t* a, const uint8_t* b) const {
+  int byName = CompareNames(FileRecord::Name(a), FileRecord::NameLength(a), FileRecord::Name(b),
+                            FileRecord::NameLength(b));
+  if (byName != 0) return byName;
+  uint32_t ea = FileRecord::ExtensionId(a), eb = FileRecord::ExtensionId(b);
+  if (ea == eb) return 0;
+  if (ea == kNoExtension) return 1;
+  if (eb == kNoExtension) return -1;
+  return exts_->CompareTexts(ea, eb);
+}
+
+NameSplit SplitExtension(const char16_t* name, uint32_t length) {
+  for (uint32_t i = length; i-- > 0;) {
+    if (name[i] == u' ') break;
+    if (name[i] == u'.') {
+      if (i == 0) break;
+      return {i, true, i + 1};
+    }
+  }
+  return {length, false, length};
+}
+
+CDatabase::CDatabase(CUserInterface* ui)
+    : ui_(ui),
+      heap_(new CPrivateHeap(ui)),
+      folderPool_(new CMemoryPool(heap_.get())),
+      filePool_(new CMemoryPool(heap_.get())),
+      exts_(new CExtTable(heap_.get())),
+      fileComparator_(exts_.get()),
+      folders_(new CNameList(heap_.get(), &folderComparator_)),
+      files_(new CNameList(heap_.get(), &fileComparator_)),
+      map_(new CRecordMap(heap_.get())) {}
+
+CDatabase::~CDatabase() {
+  for (CVolumeSlot& s : slots_) heap_->Free(s.recordBuffer);
+}
+
+void CDatabase::OpenVolumes(const std::vector<VolumeCandidate>& candidates) {
+  for (const VolumeCandidate& candidate : candidates) {
+    char16_t letter = candidate.letter >= u'a' && candidate.letter <= u'z'
+                          ? static_cast<char16_t>(candidate.letter - 32)
+                          : candidate.letter;
+    if (letter < u'A' || letter > u'Z') continue;
+    ui_->AddVolumeRow(candidate.label + u" (" + letter + u":)", MakeKey(letter - u'A', 5));
+    uint32_t error = 0;
+    std::unique_ptr<CVolumeDevice> device = OpenVolumeDevice(letter, &error);
+    if (!device) {
+      ui_->ShowError(std::u16string(u"创建卷") + letter + u"失败 代码" + DecimalText(error));
+      continue;
+    }
+    OpenVolume(letter, std::move(device));
+  }
+}
+
+bool CDatabase::OpenVolume(char16_t letter, std::unique_ptr<CVolumeDevice> device) {
+  if (letter < u'A' || letter > u'Z') return false;
+  CVolumeSlot& s = slots_[letter - u'A'];
+  NTFS_VOLUME_DATA_BUFFER data{};
+  uint32_t returned = 0, error = 0;
+  if (!device->Control(kFsctlGetNtfsVolumeData, nullptr, 0, &data, sizeof(data), &returned,
+                       &error)) {
+    return false;
+  }
+  s.bytesPerCluster = data.BytesPerCluster;
+  // A damaged answer must not make the per-volume buffer absurd.
+  uint32_t segment = data.BytesPerFileRecordSegment;
+  if (segment == 0 || segment > 65536) segment = 1024;
+  s.recordBufferSize = segment + 15;
+  heap_->Free(s.recordBuffer);
+  s.recordBuffer = static_cast<uint8_t*>(heap_->Allocate(s.recordBufferSize));
+  if (!s.recordBuffer) return false;
+  // Without a journal the volume is still scanned, in full (see ScanVolume).
+  s.journalOpen = OpenJournal(device.get(), s);
+  if (!s.journalOpen) {
+    s.journalId = 0;
+    s.firstUsn = s.nextUsn = 0;
+  }
+  s.device = std::move(device);
+  return true;
+}
+
+bool CDatabase::OpenJournal(CVolumeDevice* device, CVolumeSlot& s) {
+  USN_JOURNAL_DATA journal{};
+  uint32_t returned = 0, error = 0;
+  auto query = [&] {
+    return device->Control(kFsctlQueryUsnJournal, nullptr, 0, &journal, sizeof(journal), &returned,
+                           &error);
+  };
+  auto create = [&](uint64_t size, uint64_t delta) {
+    CREATE_USN_JOURNAL_DATA request{size, delta};
+    uint32_t createError = 0;
+    device->Control(kFsctlCreateUsnJournal, &request, sizeof(request), nullptr, 0, &returned,
+                    &createError);
+  };
+  if (!query()) {
+    if (error == kErrorJournalDeleteInProgress) {
+      DELETE_USN_JOURNAL_DATA request{journal.UsnJournalID, kUsnDeleteFlagNotify, 0};
+      uint32_t deleteError = 0;
+      device->Control(kFsctlDeleteUsnJournal, &request, sizeof(request), nullptr, 0, &returned,
+                      &deleteError);
+      create(kLargeJournalSize, kLargeJournalDelta);
+    } else if (error == kErrorJournalNotActive) {
+      create(kSmallJournalSize, kSmallJournalDelta);
+    } else {
+      return false;
+    }
+    if (!query()) return false;
+  }
+  s.journalId = journal.UsnJournalID;
+  s.firstUsn = journal.FirstUsn;
+  s.nextUsn = journal.NextUsn;
+  return true;
+}
+
+bool CDatabase::AppendMap(uint32_t key, uint32_t reference) {
+  // Keys arrive in rising order from one enumeration; anything else goes through the sorted
+  // insert so that the map stays sorted.
+  bool ok = mapEmpty_ || key > lastMapKey_ ? map_->Append(key, reference)
+                                           : map_->InsertOrReplace(key, reference);
+  if (mapEmpty_ || key > lastMapKey_) lastMapKey_ = key;
+  mapEmpty_ = false;
+  return ok;
+}
+
+bool CDatabase::AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t parentReference,
+                                 uint32_t attributes, const char16_t* name, uint32_t nameUnits) {
+  if (!Fits27Bits(fileReference) || !Fits27Bits(parentReference) || nameUnits == 0 ||
+      nameUnits > kMaxNameUnits) {
+    ++skipped_;
+    return true;
+  }
+  uint32_t recordNumber = static_cast<uint32_t>(fileReference & kRecordNumberMask);
+  uint32_t parentNumber = static_cast<uint32_t>(parentReference & kRecordNumberMask);
+  uint8_t packed[kMaxPackedName];
+  if (attributes & kFileAttributeDirectory) {
+    // The root enumerates as its own child; the volume root record already stands for it.
+    if (recordNumber == parentNumber) {
+      ++skipped_;
+      return true;
+    }
+    uint32_t length = static_cast<uint32_t>(EncodeName(name, nameUnits, packed));
+    uint32_t reference;
+    uint8_t* record = folderPool_->Allocate(FolderRecord::Size(length), &reference);
+    if (!record) return false;
+    FolderRecord::Write(record, MakeKey(slot, recordNumber), MakeKey(slot, parentNumber), packed,
+                        length, length > nameUnits);
+    return folders_->Append(record) && AppendMap(MakeKey(slot, recordNumber), reference);
+  }
+  char16_t first = name[0];
+  if (first == u'!' || first == u'$' || first == u'%' || first == u'#') return true;
+  NameSplit split = SplitExtension(name, nameUnits);
+  uint32_t extId = kNoExtension;
+  if (split.hasExtension) {
+    char16_t ext[kMaxNameUnits];
+    uint32_t extLength = nameUnits - split.extStart;
+    std::memcpy(ext, name + split.extStart, extLength * sizeof(char16_t));
+    int32_t id = exts_->FindOrAdd(ext, extLength);
+    if (id < 0) return false;
+    extId = static_cast<uint32_t>(id);
+  }
+  uint32_t length = static_cast<uint32_t>(EncodeName(name, split.baseLength, packed));
+  uint8_t* record = filePool_->Allocate(FileRecord::Size(length, extId));
+  if (!record) return false;
+  FileRecord::Write(record, recordNumber, MakeKey(slot, parentNumber), packed, length,
+                    length > split.baseLength, extId);
+  return files_->Append(record);
+}
+
+uint64_t ParseEnumBuffer(const uint8_t* buffer, uint32_t bytes, uint32_t slot,
+                         CDatabase* database) {
+  if (bytes < 8) return 0;
+  uint64_t next;
+  std::memcpy(&next, buffer, 8);
+  uint32_t offset = 8;
+  char16_t name[256];
+  while (bytes - offset >= kUsnRecordNameOffset) {
+    const uint8_t* r = buffer + offset;
+    uint32_t recordLength = Load32(r);
+    if (recordLength < kUsnRecordNameOffset || recordLength > bytes - offset) break;
+    uint64_t reference, parent;
+    std::memcpy(&reference, r + 8, 8);
+    std::memcpy(&parent, r + 16, 8);
+    uint32_t attributes = Load32(r + 52);
+    uint32_t nameBytes = Load16(r + 56);
+    if (kUsnRecordNameOffset + nameBytes > recordLength) break;
+    uint32_t units = nameBytes / 2;
+    if (units <= 255) {
+      std::memcpy(name, r + kUsnRecordNameOffset, units * 2);
+      if (!database->AddScannedRecord(slot, reference, parent, attributes, name, units)) break;
+    } else {
+      database->AddScannedRecord(slot, reference, parent, attributes, nullptr, units);
+    }
+    offset += recordLength;
+  }
+  return next;
+}
+
+bool CDatabase::ScanVolume(uint32_t slot) {
+  CVolumeSlot& s = slots_[slot];
+  if (!s.device) return true;
+  char16_t letter = static_cast<char16_t>(u'A' + slot);
+  ui_->ShowStatus(std::u16string(u"正在扫描(") + letter + u")盘，请稍候...");
+  uint8_t rootName[2] = {static_cast<uint8_t>(letter), ':'};
+  uint32_t rootReference;
+  uint8_t* root = folderPool_->Allocate(FolderRecord::Size(2), &rootReference);
+  if (!root) return false;
+  FolderRecord::Write(root, MakeKey(slot, kVolumeRootRecord), kNullRef, rootName, 2, false);
+  if (!folders_->Append(root) || !AppendMap(MakeKey(slot, kVolumeRootRecord), rootReference)) {
+    return false;
+  }
+  auto* output = static_cast<uint8_t*>(heap_->Allocate(kEnumOutputSize));
+  if (!output) return false;
+  MFT_ENUM_DATA request{0, 0, s.journalOpen ? s.nextUsn : INT64_MAX};
+  uint32_t returned = 0, error = 0;
+  while (s.device->Control(kFsctlEnumUsnData, &request, sizeof(request), output, kEnumOutputSize,
+                           &returned, &error)) {
+    uint64_t next = ParseEnumBuffer(output, returned > kEnumOutputSize ? 0 : returned, slot, this);
+    // A device that does not move forward would keep the scan going for ever.
+    if (next <= request.StartFileReferenceNumber) break;
+    request.StartFileReferenceNumber = next;
+  }
+  heap_->Free(output);
+  return true;
+}
+
+void CDatabase::Link() {
+  // A dropped folder is marked and taken out of the map, so that nothing links below it and no
+  // record keeps a parent field that still holds a key.
+  auto drop = [&](uint8_t* folder) {
+    MapEntry* entry = map_->Find(FolderRecord::Key(folder));
+    if (entry && folderPool_->Resolve(entry->value) == folder) map_->Remove(entry->key);
+    FolderRecord::SetParent(folder, kOrphanRef);
+    return false;
+  };
+  folders_->RemoveIf([&](uint8_t* folder) {
+    uint32_t parent = FolderRecord::Parent(folder);
+    if (parent == kNullRef) return true;  // a volume root
+    MapEntry* entry = map_->Find(parent);
+    if (!entry || entry->value == kNullRef) return drop(folder);
+    FolderRecord::SetParent(folder, entry->value);
+    return true;
+  });
+  // Folders below a dropped folder, or in a loop of damaged data, never reach a volume root.
+  folders_->RemoveIf([&](uint8_t* folder) {
+    const uint8_t* f = folder;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+      uint32_t parent = FolderRecord::Parent(f);
+      if (parent == kNullRef) return true;
+      if (parent == kOrphanRef) break;
+      f = folderPool_->Resolve(parent);
+    }
+    return drop(folder);
+  });
+  files_->RemoveIf([&](uint8_t* file) {
+    MapEntry* entry = map_->Find(FileRecord::Parent(file));
+    if (!entry || entry->value == kNullRef) return false;
+    FileRecord::SetParent(file, entry->value);
+    return true;
+  });
+}
+
+bool CDatabase::Sort() {
+  size_t largest = folders_->Count() > files_->Count() ? folders_->Count() : files_->Count();
+  auto* items = static_cast<uint8_t**>(heap_->Allocate((largest ? largest : 1) * sizeof(uint8_t*)));
+  if (!items) return false;
+  ui_->ShowStatus(u"正在排序文件夹，请稍候...");
+  folders_->CopyOut(items);
+  QuickSort(items, folders_->Count(), [](const uint8_t* a, const uint8_t* b) {
+    return CompareNames(FolderRecord::Name(a), FolderRecord::NameLength(a), FolderRecord::Name(b),
+                        FolderRecord::NameLength(b));
+  });
+  folders_->Overwrite(items);
+  ui_->ShowStatus(u"正在排序文件，请稍候...");
+  files_->CopyOut(items);
+  const CFileComparator& byFile = fileComparator_;
+  QuickSort(items, files_->Count(),
+            [&byFile](const uint8_t* a, const uint8_t* b) { return byFile.Compare(a, b); });
+  files_->Overwrite(items);
+  heap_->Free(items);
+  return true;
+}
+
+bool CDatabase::Scan() {
+  for (uint32_t slot = 0; slot < kVolumeSlots; ++slot) {
+    if (!ScanVolume(slot)) return false;
+  }
+  ui_->ShowStatus(u"正在构建目录数据库，请稍候...");
+  Link();
+  return Sort();
+}
+
+bool CDatabase::StartUp(const std::vector<VolumeCandidate>& candidates) {
+  ui_->ShowStatus(u"初始化...");
+  OpenVolumes(candidates);
+  if (!exts_->BuildFromScratch() || !Scan()) return false;
+  ready = true;
+  if (!monitoringOff) {
+    for (CVolumeSlot& s : slots_) {
+      if (s.device) s.monitorBusy = false;
+    }
+  }
+  return true;
+}
+
+std::u16string CDatabase::FolderName(const uint8_t* folder) const {
+  return DecodeName(FolderRecord::Name(folder), FolderRecord::NameLength(folder));
+}
+
+std::u16string CDatabase::FileName(const uint8_t* file) const {
+  std::u16string name = DecodeName(FileRecord::Name(file), FileRecord::NameLength(file));
+  uint32_t ext = FileRecord::ExtensionId(file);
+  if (ext != kNoExtension && ext < exts_->Count()) name += u'.' + exts_->Text(ext);
+  return name;
+}
+
+std::u16string CDatabase::FolderPath(const uint8_t* folder) const {
+  const uint8_t* chain[kMaxDepth];
+  int depth = 0;
+  for (const uint8_t* f = folder; f && depth < kMaxDepth; f = FolderParent(f)) chain[depth++] = f;
+  std::u16string path;
+  while (depth > 0) {
+    path += FolderName(chain[--depth]);
+    path += u'\\';
+  }
+  return path;
+}
+
+bool CDatabase::CompactInListOrder() {
+  auto folders = std::make_unique<CMemoryPool>(heap_.get());
+  auto files = std::make_unique<CMemoryPool>(heap_.get());
+  std::unordered_map<uint32_t, uint32_t> moved;  // old folder reference -> new
+  moved.reserve(map_->Count());
+  auto moveFolder = [&](uint32_t oldReference) -> bool {
+    if (oldReference == kNullRef || moved.count(oldReference)) return true;
+    const uint8_t* old = folderPool_->Resolve(oldReference);
+    uint32_t size = FolderRecord::Size(FolderRecord::NameLength(old)), reference;
+    uint8_t* copy = folders->Allocate(size, &reference);
+    if (!copy) return false;
+    std::memcpy(copy, old, size);
+    moved.emplace(oldReference, reference);
+    return true;
+  };
+  // Folders in list order first, then those only the map still knows (dropped while linking).
+  std::vector<uint32_t> order;
+  order.reserve(folders_->Count());
+  folders_->ForEach([&](uint8_t* f) {
+    MapEntry* entry = map_->Find(FolderRecord::Key(f));
+    bool mapped = entry && folderPool_->Resolve(entry->value) == f;
+    order.push_back(mapped ? entry->value : folderPool_->ReferenceOf(f));
+  });
+  for (uint32_t reference : order) {
+    if (!moveFolder(reference)) return false;
+  }
+  bool ok = true;
+  map_->ForEach([&](MapEntry& e) { ok = ok && moveFolder(e.value); });
+  if (!ok) return false;
+  auto newParent = [&](uint32_t parent) {
+    auto it = moved.find(parent);
+    return it == moved.end() ? kNullRef : it->second;
+  };
+  // Files are copied before anything old changes, so a failure leaves the database as it was.
+  std::vector<uint8_t*> fileRecords;
+  fileRecords.reserve(files_->Count());
+  files_->ForEach([&](uint8_t* old) {
+    if (!ok) return;
+    uint32_t size = FileRecord::Size(FileRecord::NameLength(old), FileRecord::ExtensionId(old));
+    uint8_t* copy = files->Allocate(size);
+    if (!copy) {
+      ok = false;
+      return;
+    }
+    std::memcpy(copy, old, size);
+    FileRecord::SetParent(copy, newParent(FileRecord::Parent(old)));
+    fileRecords.push_back(copy);
+  });
+  if (!ok) return false;
+  for (const auto& [oldReference, reference] : moved) {
+    uint8_t* f = folders->Resolve(reference);
+    FolderRecord::SetParent(f, newParent(FolderRecord::Parent(f)));
+  }
+  map_->ForEach([&](MapEntry& e) { e.value = newParent(e.value); });
+  std::vector<uint8_t*> folderRecords;
+  folderRecords.reserve(order.size());
+  for (uint32_t reference : order) folderRecords.push_back(folders->Resolve(moved[reference]));
+  folders_->Overwrite(folderRecords.data());
+  files_->Overwrite(fileRecords.data());
+  folderPool_ = std::move(folders);
+  filePool_ = std::move(files);
+  return true;
+}
+
+}  // namespace drawfind

@@ -1,0 +1,156 @@
+// The directory database: the volume table, both record pools, the folder and file lists in name
+// order, the record map and the extension table, with opening, scanning, linking and sorting.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drawfind/database/ext_table.h"
+#include "drawfind/database/memory_pool.h"
+#include "drawfind/database/name_list.h"
+#include "drawfind/database/private_heap.h"
+#include "drawfind/database/record_map.h"
+#include "drawfind/database/records.h"
+#include "drawfind/database/user_interface.h"
+#include "drawfind/volume/volume_device.h"
+
+namespace drawfind {
+
+struct CVolumeSlot {
+  std::unique_ptr<CVolumeDevice> device;  // in use when set
+  uint32_t bytesPerCluster = 0;
+  uint32_t recordBufferSize = 0;  // bytes per file record segment + 15
+  uint8_t* recordBuffer = nullptr;
+  uint64_t journalId = 0;
+  int64_t firstUsn = 0;
+  int64_t nextUsn = 0;
+  bool journalOpen = false;
+  std::atomic<bool> monitorBusy{true};
+};
+
+// A volume the opening step may use: its drive letter and label.
+struct VolumeCandidate {
+  char16_t letter;
+  std::u16string label;
+};
+
+// The fixed NTFS volumes of the system, or the drives mapped to images (DRAWFIND_IMAGES).
+std::vector<VolumeCandidate> ListNtfsVolumes();
+
+class CFolderComparator : public CRecordComparator {
+ public:
+  int Compare(const uint8_t* a, const uint8_t* b) const override;
+};
+
+class CFileComparator : public CRecordComparator {
+ public:
+  explicit CFileComparator(const CExtTable* exts) : exts_(exts) {}
+  int Compare(const uint8_t* a, const uint8_t* b) const override;
+
+ private:
+  const CExtTable* exts_;
+};
+
+// How a name splits into base name and extension: the last dot, unless a space comes after it,
+// it is the first character, or there is none.
+struct NameSplit {
+  uint32_t baseLength;
+  bool hasExtension;
+  uint32_t extStart;  // first unit of the extension text (may equal the name length)
+};
+NameSplit SplitExtension(const char16_t* name, uint32_t length);
+
+class CDatabase {
+ public:
+  explicit CDatabase(CUserInterface* ui);
+  ~CDatabase();
+  CDatabase(const CDatabase&) = delete;
+  CDatabase& operator=(const CDatabase&) = delete;
+
+  // Opens each candidate through OpenVolumeDevice and makes sure it has a change journal.
+  void OpenVolumes(const std::vector<VolumeCandidate>& candidates);
+  // Takes an already opened device into slot letter - 'A' (tests, benchmarks).
+  bool OpenVolume(char16_t letter, std::unique_ptr<CVolumeDevice> device);
+  // Scan every open volume, link, sort. False when memory ran out.
+  bool Scan();
+  // The database part of the start-up thread: status, open volumes, build the extension table
+  // and scan, mark ready, clear the monitor-busy flags unless monitoring is off.
+  bool StartUp(const std::vector<VolumeCandidate>& candidates);
+
+  // Pieces of Scan, for tests and benchmarks.
+  bool ScanVolume(uint32_t slot);
+  void Link();
+  bool Sort();
+  // Lays the records out again in list order (folders keep their pool references consistent).
+  bool CompactInListOrder();
+
+  // Adds one enumerated record during a scan (the USN record parser calls it).
+  bool AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t parentReference,
+                        uint32_t attributes, const char16_t* name, uint32_t nameUnits);
+
+  uint8_t* Folder(uint32_t reference) const { return folderPool_->Resolve(reference); }
+  // The parent folder record of a folder or file record (after linking), or nullptr.
+  uint8_t* FolderParent(const uint8_t* folder) const {
+    return Folder(FolderRecord::Parent(folder));
+  }
+  uint8_t* FileParent(const uint8_t* file) const { return Folder(FileRecord::Parent(file)); }
+  // "D:\Work\Plans\" for folder Plans under Work on D:; empty for nullptr.
+  std::u16string FolderPath(const uint8_t* folder) const;
+  std::u16string FolderName(const uint8_t* folder) const;
+  // Shown name of a file: base name, and "." with the extension when it has one.
+  std::u16string FileName(const uint8_t* file) const;
+
+  CPrivateHeap& heap() { return *heap_; }
+  CMemoryPool& folderPool() { return *folderPool_; }
+  CMemoryPool& filePool() { return *filePool_; }
+  CNameList& folders() { return *folders_; }
+  CNameList& files() { return *files_; }
+  CRecordMap& map() { return *map_; }
+  CExtTable& exts() { return *exts_; }
+  CVolumeSlot& slot(uint32_t i) { return slots_[i]; }
+  std::recursive_mutex& lock() { return databaseLock_; }
+  CUserInterface* ui() { return ui_; }
+
+  std::atomic<bool> ready{false};
+  std::atomic<bool> monitoringOff{false};
+
+  // Bytes held by pools, lists, map and extension table.
+  size_t BytesInUse() const { return heap_->BytesInUse(); }
+  // Records the scan left out: numbers beyond 27 bits, names too long, self-parented folders.
+  size_t SkippedRecords() const { return skipped_; }
+
+  // Deepest folder chain walked; a longer one is taken as a loop in damaged data.
+  static constexpr int kMaxDepth = 4096;
+
+ private:
+  bool OpenJournal(CVolumeDevice* device, CVolumeSlot& slot);
+  bool AppendMap(uint32_t key, uint32_t reference);
+
+  CUserInterface* ui_;
+  std::unique_ptr<CPrivateHeap> heap_;
+  std::unique_ptr<CMemoryPool> folderPool_;
+  std::unique_ptr<CMemoryPool> filePool_;
+  std::unique_ptr<CExtTable> exts_;
+  CFolderComparator folderComparator_;
+  CFileComparator fileComparator_;
+  std::unique_ptr<CNameList> folders_;
+  std::unique_ptr<CNameList> files_;
+  std::unique_ptr<CRecordMap> map_;
+  CVolumeSlot slots_[kVolumeSlots];
+  std::recursive_mutex databaseLock_;
+  uint32_t lastMapKey_ = 0;
+  bool mapEmpty_ = true;
+  size_t skipped_ = 0;
+};
+
+// Walks one FSCTL_ENUM_USN_DATA output (8-byte next reference, then USN_RECORD_V2 records) and
+// hands each well-formed record to `database`. Stops at the first record that is too short,
+// runs past the buffer or has a name outside it. Returns the next start reference, or 0 when
+// the buffer is shorter than 8 bytes.
+uint64_t ParseEnumBuffer(const uint8_t* buffer, uint32_t bytes, uint32_t slot, CDatabase* database);
+
+}  // namespace drawfind

@@ -1,0 +1,46 @@
+// Bump allocator of records in zero-filled 4096-byte pages. A record's pool reference is
+// page << 16 | offset; the same record sizes in the same order always give the same references.
+#pragma once
+
+#include <cstdint>
+
+#include "drawfind/database/private_heap.h"
+#include "drawfind/database/records.h"
+
+namespace drawfind {
+
+class CMemoryPool {
+ public:
+  static constexpr uint32_t kPageSize = 4096;
+
+  explicit CMemoryPool(CPrivateHeap* heap);
+  ~CMemoryPool();
+  CMemoryPool(const CMemoryPool&) = delete;
+  CMemoryPool& operator=(const CMemoryPool&) = delete;
+
+  // nullptr when the heap fails or size exceeds a page; *reference receives the pool reference.
+  uint8_t* Allocate(uint32_t size, uint32_t* reference = nullptr);
+  uint8_t* Resolve(uint32_t reference) const {
+    return reference >= kOrphanRef ? nullptr : pages_[reference >> 16] + (reference & 0xFFFF);
+  }
+  // True when the reference names a byte inside an allocated page (checks stored references).
+  bool Contains(uint32_t reference) const;
+  // The reference of an address inside the pool, kNullRef for nullptr (linear in the page
+  // count; meant for tests and tools, not for hot paths).
+  uint32_t ReferenceOf(const uint8_t* record) const;
+
+  uint32_t PageCount() const { return pageCount_; }
+  uint32_t FillLevel() const { return fill_; }
+  size_t BytesReserved() const { return static_cast<size_t>(pageCount_) * kPageSize; }
+
+ private:
+  bool AddPage();
+
+  CPrivateHeap* heap_;
+  uint8_t** pages_ = nullptr;
+  uint32_t pageCount_ = 0;
+  uint32_t pageCapacity_ = 0;
+  uint32_t fill_ = 0;
+};
+
+}  // namespace drawfind

@@ -1,0 +1,38 @@
+// The one growable private heap every container of the directory database draws from.
+#pragma once
+
+#include <cstddef>
+
+#include "drawfind/database/user_interface.h"
+
+namespace drawfind {
+
+class CPrivateHeap {
+ public:
+  // Creates the heap; a failure shows "创建堆句柄失败:%d" and leaves the heap unusable
+  // (every allocation then fails).
+  explicit CPrivateHeap(CUserInterface* ui);
+  ~CPrivateHeap();
+  CPrivateHeap(const CPrivateHeap&) = delete;
+  CPrivateHeap& operator=(const CPrivateHeap&) = delete;
+
+  // nullptr after showing "申请内存失败:%d".
+  void* Allocate(size_t size, bool zeroFill = false);
+  void Free(void* block);
+  // Allocates the new size, copies the smaller of the two sizes, frees the old block.
+  // On failure the old block stays valid and nullptr is returned.
+  void* Reallocate(void* block, size_t oldSize, size_t newSize);
+  void Destroy();
+
+  // Bytes currently held by live allocations (for memory figures).
+  size_t BytesInUse() const { return bytesInUse_; }
+
+ private:
+  void ReportFailure(const char16_t* message, unsigned long code);
+
+  CUserInterface* ui_;
+  void* handle_ = nullptr;
+  size_t bytesInUse_ = 0;
+};
+
+}  // namespace drawfind

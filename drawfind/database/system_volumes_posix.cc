@@ -1,0 +1,9 @@
+#include "drawfind/database/system_volumes.h"
+
+namespace drawfind {
+
+std::vector<VolumeCandidate> ListSystemNtfsVolumes() {
+  return {};
+}
+
+}  // namespace drawfind

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawfind/database/database.h"
+#include "drawfind/volume/ntfs_control.h"
+
+namespace drawfind {
+namespace {
+
+struct Entry {
+  uint64_t reference, parent;
+  uint32_t attributes;
+  std::u16string name;
+};
+
+// Answers the control codes the scan uses, over a list of entries, a few records per call
+// so that the scan has to continue from the returned reference.
+class FakeVolume : public CVolumeDevice {
+ public:
+  enum Journal { kActive, kNotActive, kDeleting, kBroken };
+  FakeVolume(std::vector<Entry> entries, Journal journal)
+      : entries_(std::move(entries)), journal_(journal) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return (a.reference & kFileReferenceRecordMask) < (b.reference & kFileReferenceRecordMask);
+    });
+  }
+  bool Control(uint32_t code, const void* in, uint32_t, void* out, uint32_t outSize,
+               uint32_t* returned, uint32_t* error) override {
+    calls.push_back(code);
+    switch (code) {
+      case kFsctlGetNtfsVolumeData: {
+        NTFS_VOLUME_DATA_BUFFER data{};
+        data.BytesPerCluster = 4096;
+        data.BytesPerFileRecordSegment = 1024;
+        std::memcpy(out, &data, sizeof data);
+        *returned = sizeof data;
+        return true;
+      }
+      case kFsctlQueryUsnJournal: {
+        USN_JOURNAL_DATA data{};
+        data.UsnJournalID = journalId;
+        data.FirstUsn = 16;
+        data.NextUsn = 4096;
+        std::memcpy(out, &data, sizeof data);
+        if (journal_ != kActive) {
+          *error = journal_ == kNotActive  ? kErrorJournalNotActive
+                   : journal_ == kDeleting ? kErrorJournalDeleteInProgress
+                                           : kErrorInvalidFunction;
+          return false;
+        }
+        return true;
+      }
+      case kFsctlDeleteUsnJournal: {
+        DELETE_USN_JOURNAL_DATA request;
+        std::memcpy(&request, in, sizeof request);
+        deletedId = request.UsnJournalID;
+        deleteFlags = request.DeleteFlags;
+        return true;
+      }
+      case kFsctlCreateUsnJournal: {
+        std::memcpy(&created, in, sizeof created);
+        if (journal_ != kBroken) journal_ = kActive;
+        journalId += 1;
+        return true;
+      }
+      case kFsctlEnumUsnData: {
+        MFT_ENUM_DATA request;
+        std::memcpy(&request, in, sizeof request);
+        highUsn = request.HighUsn;
+        auto* bytes = static_cast<uint8_t*>(out);
+        uint32_t offset = 8;
+        uint64_t next = request.StartFileReferenceNumber;
+        int taken = 0;
+        for (const Entry& e : entries_) {
+          uint64_t number = e.reference & kFileReferenceRecordMask;
+          if (number < request.StartFileReferenceNumber) continue;
+          if (taken == 3) break;
+          uint32_t length = UsnRecordLength(e.name.size() * 2);
+          if (offset + length > outSize) break;
+          std::memset(bytes + offset, 0, length);
+          USN_RECORD_V2 r{};
+          r.RecordLength = length;
+          r.MajorVersion = 2;
+          r.FileReferenceNumber = e.reference;
+          r.ParentFileReferenceNumber = e.parent;
+          r.FileAttributes = e.attributes;
+          r.FileNameLength = e.name.size() * 2;
+          r.FileNameOffset = 60;
+          std::memcpy(bytes + offset, &r, 60);
+          std::memcpy(bytes + offset + 60, e.name.data(), e.name.size() * 2);
+          offset += length;
+          next = number + 1;
+          ++taken;
+        }
+        if (taken == 0) {
+          *error = kErrorHandleEof;
+          return false;
+        }
+        std::memcpy(bytes, &next, 8);
+        *returned = offset;
+        return true;
+      }
+      default:
+        *error = kErrorInvalidFunction;
+        return false;
+    }
+  }
+  bool Read(uint64_t, void*, uint32_t, uint32_t* error) override {
+    *error = kErrorInvalidFunction;
+    return false;
+  }
+  std::vector<uint32_t> calls;
+  uint64_t journalId = 77, deletedId = 0;
+  uint32_t deleteFlags = 0;
+  int64_t highUsn = 0;
+  CREATE_USN_JOURNAL_DATA created{};
+
+ private:
+  std::vector<Entry> entries_;
+  Journal journal_;
+};
+
+constexpr uint32_t kDir = kFileAttributeDirectory, kFile = kFileAttributeArchive;
+
+std::vector<Entry> SampleTree() {
+  return {
+      {0x0005000000000005, 5, kDir, u"."},  // the root names itself
+      {0x0001000000000020, 5, kDir, u"Work"},
+      {0x0001000000000021, 0x20, kDir, u"Plans"},
+      {0x0001000000000022, 0x21, kFile, u"plan.DWG"},
+      {0x0001000000000023, 0x21, kFile, u"图纸.dwg"},
+      {0x0001000000000024, 5, kFile, u".profile"},
+      {0x0001000000000025, 5, kFile, u"$Secure"},
+      {0x0001000000000026, 5, kFile, u"!tmp"},
+      {0x0001000000000027, 5, kFile, u"#x"},
+      {0x0001000000000028, 5, kDir, u"$RECYCLE.BIN"},
+      {0x0001000000000029, 0x77, kFile, u"orphan.txt"},  // parent never enumerated
+      {0x000100000000002A, 0x78, kDir, u"lost"},         // parent never enumerated
+      {0x000100000000002B, 0x2A, kFile, u"in lost.txt"},
+      {0x000100000000002C, 0x20, kFile, u"Zeta"},
+      {0x000100000000002D, 0x20, kFile, u"alpha.b.c"},
+      {0x000100000000002E, 0x20, kDir, u"阿"},
+      {0x000100000000002F, 0x20, kDir, u"爱"},
+      {0x0001000008000030, 0x20, kFile, u"beyond27bits.txt"},
+  };
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  ScanTest() : database_(&ui_) { database_.exts().BuildFromScratch(); }
+  FakeVolume* Open(char16_t letter, FakeVolume::Journal journal) {
+    auto device = std::make_unique<FakeVolume>(SampleTree(), journal);
+    FakeVolume* raw = device.get();
+    EXPECT_TRUE(database_.OpenVolume(letter, std::move(device)));
+    return raw;
+  }
+  std::vector<std::u16string> FolderPaths() {
+    std::vector<std::u16string> out;
+    database_.folders().ForEach([&](uint8_t* f) { out.push_back(database_.FolderPath(f)); });
+    return out;
+  }
+  std::vector<std::u16string> FilePaths() {
+    std::vector<std::u16string> out;
+    database_.files().ForEach([&](uint8_t* f) {
+      out.push_back(database_.FolderPath(database_.FileParent(f)) + database_.FileName(f));
+    });
+    return out;
+  }
+  CSilentInterface ui_;
+  CDatabase database_;
+};
+
+TEST_F(ScanTest, BuildsLinkedSortedListsAndSkipsWhatItShould) {
+  Open(u'D', FakeVolume::kActive);
+  ASSERT_TRUE(database_.Scan());
+  EXPECT_EQ(FolderPaths(),
+            (std::vector<std::u16string>{u"D:\\$RECYCLE.BIN\\", u"D:\\", u"D:\\Work\\Plans\\",
+                                         u"D:\\Work\\", u"D:\\Work\\阿\\", u"D:\\Work\\爱\\"}));
+  EXPECT_EQ(FilePaths(), (std::vector<std::u16string>{
+                             u"D:\\.profile", u"D:\\Work\\alpha.b.c", u"D:\\Work\\Plans\\plan.dwg",
+                             u"D:\\Work\\Zeta", u"D:\\Work\\Plans\\图纸.dwg"}));
+  // The root's own entry and the record beyond 27 bits are left out.
+  EXPECT_EQ(database_.SkippedRecords(), 2u);
+  // The dropped folder leaves the map too, so the file inside it is dropped as well.
+  ASSERT_NE(database_.map().Find(MakeKey(3, 0x2A)), nullptr);
+  EXPECT_EQ(database_.map().Find(MakeKey(3, 0x2A))->value, kNullRef);
+  EXPECT_EQ(database_.map().Find(MakeKey(3, 0x77)), nullptr);
+}
+
+TEST_F(ScanTest, RecordLayoutsAreByteExact) {
+  Open(u'D', FakeVolume::kActive);
+  ASSERT_TRUE(database_.Scan());
+  uint8_t* root = nullptr;
+  database_.folders().ForEach([&](uint8_t* f) {
+    if (FolderRecord::Key(f) == MakeKey(3, 5)) root = f;
+  });
+  ASSERT_NE(root, nullptr);
+  const uint8_t expectedRoot[12] = {5, 0, 0, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 'D', ':'};
+  EXPECT_EQ(std::memcmp(root, expectedRoot, 12), 0);
+  EXPECT_EQ(database_.folderPool().ReferenceOf(root), 0u) << "the root is the first record";
+  uint8_t* plan = nullptr;
+  database_.files().ForEach([&](uint8_t* f) {
+    if (FileRecord::RecordNumber(f) == 0x22) plan = f;
+  });
+  ASSERT_NE(plan, nullptr);
+  uint32_t dwg = FileRecord::ExtensionId(plan);
+  EXPECT_EQ(database_.exts().Text(dwg), u"dwg");
+  EXPECT_EQ(FileRecord::Flags(plan), 0x22u | 1u << 28);
+  EXPECT_EQ(plan[8], 4);
+  EXPECT_EQ(std::memcmp(plan + 9, "plan", 4), 0);
+  EXPECT_EQ(plan[13], dwg);
+  uint8_t* parent = database_.FileParent(plan);
+  EXPECT_EQ(database_.FolderName(parent), u"Plans");
+}
+
+TEST_F(ScanTest, JournalCreationFollowsTheQueryError) {
+  struct Case {
+    FakeVolume::Journal journal;
+    uint64_t maxSize, delta;
+    bool deletes;
+  } cases[] = {
+      {FakeVolume::kActive, 0, 0, false},
+      {FakeVolume::kNotActive, 0x800000, 0x100000, false},
+      {FakeVolume::kDeleting, 0x2000000, 0x400000, true},
+  };
+  for (const Case& c : cases) {
+    CSilentInterface ui;
+    CDatabase database(&ui);
+    auto device = std::make_unique<FakeVolume>(SampleTree(), c.journal);
+    FakeVolume* fake = device.get();
+    ASSERT_TRUE(database.OpenVolume(u'E', std::move(device)));
+    EXPECT_EQ(fake->created.MaximumSize, c.maxSize);
+    EXPECT_EQ(fake->created.AllocationDelta, c.delta);
+    EXPECT_EQ(fake->deletedId, c.deletes ? 77u : 0u);
+    if (c.deletes) {
+      EXPECT_EQ(fake->deleteFlags, kUsnDeleteFlagNotify);
+    }
+    // The slot keeps the values of the final query.
+    EXPECT_EQ(database.slot(4).journalId, fake->journalId);
+    EXPECT_EQ(database.slot(4).nextUsn, 4096);
+    EXPECT_EQ(database.slot(4).recordBufferSize, 1024u + 15);
+  }
+}
+
+TEST_F(ScanTest, AVolumeWithoutAJournalIsStillScannedWhole) {
+  FakeVolume* fake = Open(u'F', FakeVolume::kBroken);
+  ASSERT_TRUE(database_.Scan());
+  EXPECT_EQ(database_.slot(5).journalId, 0u);
+  EXPECT_EQ(fake->highUsn, INT64_MAX);
+  EXPECT_EQ(database_.files().Count(), 5u);
+}
+
+TEST_F(ScanTest, TwoVolumesAndCompactionKeepEverything) {
+  Open(u'D', FakeVolume::kActive);
+  Open(u'C', FakeVolume::kActive);
+  ASSERT_TRUE(database_.Scan());
+  auto folders = FolderPaths(), files = FilePaths();
+  EXPECT_EQ(files.size(), 10u);
+  EXPECT_EQ(files[0], u"C:\\.profile");
+  ASSERT_TRUE(database_.CompactInListOrder());
+  EXPECT_EQ(FolderPaths(), folders);
+  EXPECT_EQ(FilePaths(), files);
+  // Folders now lie in list order: the first listed folder is at reference 0.
+  uint8_t* first = nullptr;
+  database_.folders().ForEach([&](uint8_t* f) { first = first ? first : f; });
+  EXPECT_EQ(database_.folderPool().ReferenceOf(first), 0u);
+  MapEntry* work = database_.map().Find(MakeKey(2, 0x20));
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(database_.FolderName(database_.Folder(work->value)), u"Work");
+}
+
+TEST_F(ScanTest, StatusTextsAppearInOrder) {
+  struct Recorder : CUserInterface {
+    void ShowStatus(const std::u16string& t) override { texts.push_back(t); }
+    void ShowError(const std::u16string& t) override { texts.push_back(u"error " + t); }
+    std::vector<std::u16string> texts;
+  } ui;
+  CDatabase database(&ui);
+  database.exts().BuildFromScratch();
+  database.OpenVolume(u'D', std::make_unique<FakeVolume>(SampleTree(), FakeVolume::kActive));
+  ASSERT_TRUE(database.Scan());
+  EXPECT_EQ(ui.texts, (std::vector<std::u16string>{
+                          u"正在扫描(D)盘，请稍候...", u"正在构建目录数据库，请稍候...",
+                          u"正在排序文件夹，请稍候...", u"正在排序文件，请稍候..."}));
+}
+
+}  // namespace
+}  // namespace drawfind
