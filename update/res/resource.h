@@ -1,0 +1,27 @@
+// Resource and control ids of the updater.
+#pragma once
+
+#define IDD_RENEWAL 102
+#define IDI_UPDATE 128
+#define IDB_HEADER_PICTURE 132
+#define IDB_UPDATE_STRIP 133
+#define IDB_PLAIN_STRIP 134
+#define IDR_FAILURE_PICTURE 135
+#define RT_PNG_PICTURE 256
+
+#define IDC_UPDATE_NOW 1000
+#define IDC_EDIT_1001 1001
+#define IDC_EDIT_1002 1002
+#define IDC_PROGRESS 1003
+#define IDC_EDIT_1004 1004
+#define IDC_EDIT_1005 1005
+#define IDC_EDIT_1006 1006
+#define IDC_EDIT_1007 1007
+#define IDC_NOT_NOW 1008
+#define IDC_EDIT_1009 1009
+#define IDC_MANUAL_DOWNLOAD 1010
+#define IDC_CUSTOMER_SERVICE 1011
+#define IDC_BACK 1014
+#define IDC_FAILURE_DOWNLOAD 1015
+
+#define IDM_ABOUTBOX 16

@@ -1,0 +1,36 @@
+#pragma once
+// The Win32 operations the updater needs beyond its window: files, the
+// installer's version resource, the process list, the error file, shell
+// execution and the configuration environment.
+#include <windows.h>
+
+#include <string>
+
+#include "update_config.h"
+
+namespace update {
+
+bool FileExists(const std::wstring& path);
+
+// ProductVersion of the file's first translation; false when the file has no
+// version resource or no translation entry.
+bool ReadProductVersion(const std::wstring& path, std::wstring* version);
+
+// True while a process runs whose executable file name is exactly `name`.
+bool IsProcessRunning(const std::wstring& name);
+
+// One entry of the error file the host reads on its next start.
+void WriteErrorEntry(const std::wstring& errorFile, const wchar_t* section,
+                     const std::wstring& key);
+
+// System message text for an error number, looked up in `module` first
+// (null: the system), without its line end; at most 255 characters.
+std::wstring ErrorText(DWORD error, HMODULE module = nullptr);
+
+// ShellExecute "open", shown normally; false when it could not be started.
+bool OpenWithShell(const std::wstring& file, const std::wstring& parameters = std::wstring());
+
+// The configuration for one product, from the process environment.
+UpdateConfig LoadConfigFromEnvironment(const std::u16string& productKey);
+
+}  // namespace update
