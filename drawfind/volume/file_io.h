@@ -19,6 +19,9 @@ class CFile {
   virtual uint64_t Size() = 0;
 };
 
+// A file held in memory (fuzzing and tests feed images this way).
+std::unique_ptr<CFile> MakeMemoryFile(std::string bytes);
+
 // Size and modification time of a file; equal stamps mean "not changed since".
 struct CFileStamp {
   uint64_t size = 0;

@@ -16,4 +16,7 @@ namespace drawfind {
 std::unique_ptr<CVolumeDevice> OpenImageVolumeDevice(const std::u16string& imagePath,
                                                      uint32_t* error);
 
+// The same over image bytes in memory, with a journal that lives as long as the device.
+std::unique_ptr<CVolumeDevice> OpenMemoryImageVolumeDevice(std::string imageBytes, uint32_t* error);
+
 }  // namespace drawfind
