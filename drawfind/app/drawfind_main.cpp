@@ -1,43 +1,50 @@
-// Drawfind start-up: shows the (still empty) search window modelessly and
-// runs the message loop; closing the window ends the program for now.
+// Drawfind start-up: one resident window per user session. A second start
+// brings the first window back and ends.
 #include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
 
-#include "resource.h"
+#include "search_dialog.h"
 
 namespace {
 
-INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      HINSTANCE instance = GetModuleHandleW(nullptr);
-      auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_DRAWFIND), IMAGE_ICON,
-                                                0, 0, LR_DEFAULTSIZE));
-      SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        DestroyWindow(dialog);
-        return TRUE;
-      }
-      break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return TRUE;
-  }
-  return FALSE;
+// Lets programs of a lower integrity level show the window with WM_COPYDATA.
+void AllowCopyDataFromLowerIntegrity() {
+  using FilterFunction = BOOL(WINAPI*)(UINT, DWORD);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto filter = reinterpret_cast<FilterFunction>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
+  if (filter) filter(WM_COPYDATA, 1 /* MSGFLT_ADD */);
+}
+
+void StartCompanionTool() {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  while (length > 0 && path[length - 1] != L'\\') --length;
+  lstrcpynW(path + length, L"DrawfindTool.exe", MAX_PATH - length);
+  ShellExecuteW(nullptr, L"open", path, nullptr, nullptr, SW_HIDE);
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_DRAWFIND_DIALOG), nullptr,
-                                   SearchDialogProc, 0);
-  if (!dialog) return 1;
-  ShowWindow(dialog, SW_SHOW);
+  AllowCopyDataFromLowerIntegrity();
+  if (HWND running = FindWindowW(nullptr, kDrawfindTitle)) {
+    SendMessageW(running, kShowWindowMessage, 0, 0);
+    return 0;
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
+  InitCommonControlsEx(&controls);
+  CoInitialize(nullptr);
+
+  static CDrawfindDlg dialog;
+  if (!dialog.Create(instance)) return 1;
+  StartCompanionTool();
+  ShowWindow(dialog.Window(), SW_SHOW);
+
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!IsDialogMessageW(dialog, &message)) {
+    if (!IsDialogMessageW(dialog.Window(), &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }

@@ -1,0 +1,51 @@
+#pragma once
+// The directory panel: list view 1020 with check boxes, its four buttons,
+// and an in-place "是"/"否" combo box for the include-subfolders column.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "row_info_vect.h"
+
+class CDirFilterList {
+ public:
+  // Sets up the list (styles, columns, image list) and the hidden combo box.
+  void Create(HWND dialog, int driveIcon, int folderIcon);
+
+  // One row per NTFS volume, before any directory row: "%s (%c:)".
+  void AddVolumeRow(const std::wstring& label, wchar_t driveLetter, uint32_t recordKey);
+
+  // The commands of the panel's buttons and menu 102. Each returns true when
+  // the directory filter changed and the search must run again.
+  bool AddDirectoryByBrowsing();
+  bool DeleteSelectedRows();
+  bool DeleteAllDirectoryRows();
+  bool CheckAllVolumes();
+
+  // Notifications from list 1020.
+  void OnClick(const NMITEMACTIVATE& click);
+  bool OnItemChanged(const NMLISTVIEW& change);  // true: filter changed
+  void ShowContextMenu();
+  void HideEditor();
+
+  void Show(bool visible);
+  void Place(int x, int y, int width, int height, int buttonsTop);
+
+  const CRowInfoVect& Rows() const { return rows_; }
+
+ private:
+  bool AddDirectoryRow(const std::wstring& path, uint32_t recordKey);
+  void InsertListRow(size_t row, const std::wstring& text, int icon);
+  void SyncCheckBoxes();
+  void FinishEditing();
+
+  HWND dialog_ = nullptr;
+  HWND list_ = nullptr;
+  HWND editor_ = nullptr;  // the in-place combo box
+  int editingRow_ = -1;
+  int driveIcon_ = 0;
+  int folderIcon_ = 0;
+  bool syncing_ = false;  // check boxes being set from the rows, not by the user
+  CRowInfoVect rows_;
+};

@@ -1,0 +1,73 @@
+#include "filter_ctrl.h"
+
+#include <commctrl.h>
+
+#include <initializer_list>
+
+#include "resource.h"
+#include "search_layout.h"
+
+namespace {
+
+constexpr int kControlIds[CFilterCtrl::kControlCount] = {
+    IDC_FILTER_BUTTON,   IDC_SIZE_CHECK,       IDC_SIZE_COMPARISON,    IDC_SIZE_NUMBER,
+    IDC_SIZE_UNIT,       IDC_TIME_CHECK,       IDC_TIME_KIND,          IDC_TIME_BEFORE,
+    IDC_TIME_BEFORE_RADIO, IDC_TIME_AFTER_RADIO, IDC_TIME_BETWEEN_RADIO, IDC_TIME_AFTER,
+    IDC_TIME_BETWEEN_FROM, IDC_TIME_BETWEEN_TO, IDC_ATTR_CHECK,        IDC_ATTR_NORMAL,
+    IDC_ATTR_HIDDEN,     IDC_ATTR_SYSTEM};
+
+void FillList(HWND dialog, int id, std::initializer_list<const wchar_t*> items, int selected) {
+  HWND list = GetDlgItem(dialog, id);
+  for (const wchar_t* item : items) SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendMessageW(list, CB_SETCURSEL, selected, 0);
+}
+
+void EnableAll(HWND dialog, std::initializer_list<int> ids, bool enabled) {
+  for (int id : ids) EnableWindow(GetDlgItem(dialog, id), enabled);
+}
+
+}  // namespace
+
+void CFilterCtrl::Create(HWND dialog) {
+  dialog_ = dialog;
+  FillList(dialog, IDC_SIZE_COMPARISON, {L"等于", L"大于", L"小于", L"大于等于", L"小于等于"}, 0);
+  FillList(dialog, IDC_SIZE_UNIT, {L"B", L"KB", L"MB", L"GB"}, 1);
+  FillList(dialog, IDC_TIME_KIND, {L"按创建时间", L"按最近修改时间", L"按最近访问时间"}, 0);
+  SendDlgItemMessageW(dialog, IDC_SIZE_NUMBER, EM_LIMITTEXT, 32, 0);
+  SetDlgItemTextW(dialog, IDC_SIZE_NUMBER, L"0");
+  CheckRadioButton(dialog, IDC_TIME_BEFORE_RADIO, IDC_TIME_AFTER_RADIO, IDC_TIME_AFTER_RADIO);
+  for (int i = 0; i < kControlCount; ++i) {
+    controls_[i] = GetDlgItem(dialog, kControlIds[i]);
+    RECT place;
+    GetWindowRect(controls_[i], &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    templatePlaces_[i] = {place.left, place.top};
+  }
+  SyncEnabledGroups();
+  Show(false);
+}
+
+void CFilterCtrl::Show(bool visible) {
+  for (HWND control : controls_) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+}
+
+void CFilterCtrl::Place(int clientWidth) {
+  RECT button;
+  GetWindowRect(controls_[0], &button);
+  const int shift = FilterPanelShift(clientWidth, templatePlaces_[0].x, button.right - button.left);
+  for (int i = 0; i < kControlCount; ++i) {
+    SetWindowPos(controls_[i], nullptr, templatePlaces_[i].x + shift, templatePlaces_[i].y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void CFilterCtrl::SyncEnabledGroups() {
+  EnableAll(dialog_, {IDC_SIZE_COMPARISON, IDC_SIZE_NUMBER, IDC_SIZE_UNIT},
+            IsDlgButtonChecked(dialog_, IDC_SIZE_CHECK) == BST_CHECKED);
+  EnableAll(dialog_,
+            {IDC_TIME_KIND, IDC_TIME_AFTER_RADIO, IDC_TIME_AFTER, IDC_TIME_BEFORE_RADIO,
+             IDC_TIME_BEFORE, IDC_TIME_BETWEEN_RADIO, IDC_TIME_BETWEEN_FROM, IDC_TIME_BETWEEN_TO},
+            IsDlgButtonChecked(dialog_, IDC_TIME_CHECK) == BST_CHECKED);
+  EnableAll(dialog_, {IDC_ATTR_NORMAL, IDC_ATTR_HIDDEN, IDC_ATTR_SYSTEM},
+            IsDlgButtonChecked(dialog_, IDC_ATTR_CHECK) == BST_CHECKED);
+}

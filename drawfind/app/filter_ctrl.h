@@ -1,0 +1,22 @@
+#pragma once
+// The result filter panel: its 18 controls, their defaults, and moving
+// them as one group.
+#include <windows.h>
+
+class CFilterCtrl {
+ public:
+  static constexpr int kControlCount = 18;
+
+  // Fills the drop-down lists, sets the defaults, hides every control.
+  void Create(HWND dialog);
+  void Show(bool visible);
+  // Shifts the group so that the filter button is centred in `clientWidth`.
+  void Place(int clientWidth);
+  // Enables each group's controls when its check box is checked.
+  void SyncEnabledGroups();
+
+ private:
+  HWND dialog_ = nullptr;
+  HWND controls_[kControlCount] = {};
+  POINT templatePlaces_[kControlCount] = {};  // client positions at creation
+};

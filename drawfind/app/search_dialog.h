@@ -1,0 +1,48 @@
+#pragma once
+// The resident search window (dialog 101): the search row, the virtual result
+// list, the directory and filter panels, hiding on close and the save timer.
+#include <windows.h>
+
+#include "dir_filter_list.h"
+#include "filter_ctrl.h"
+#include "search_layout.h"
+
+inline constexpr wchar_t kDrawfindTitle[] = L"Draftix搜图V2.3";
+inline constexpr UINT kShowWindowMessage = WM_USER + 1000;  // 2024, from a second start
+inline constexpr ULONG_PTR kShowCopyDataTag = 1817;         // WM_COPYDATA from other programs
+
+class CDrawfindDlg {
+ public:
+  // Creates the modeless dialog, centred, with its icons.
+  bool Create(HINSTANCE instance);
+  HWND Window() const { return window_; }
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void SetUpResultList();
+  void Layout();
+  void OnCommand(int id, int code);
+  LRESULT OnNotify(const NMHDR& header);
+  void OnOptionToggled(int id);
+  void TogglePanel(CPanelState panel);
+  void Hide();
+  void ShowAgain();
+  void OnSaveTimer();
+  void Search(bool forced);
+  void SetResult(LRESULT result);
+
+  HWND window_ = nullptr;
+  HWND statusBar_ = nullptr;
+  HMENU menu_ = nullptr;  // kept after the menu bar is removed: its items carry the state
+  CDirFilterList directoryPanel_;
+  CFilterCtrl filterPanel_;
+  CPanelState panel_ = CPanelState::kNone;
+  bool matchCase_ = false;
+  bool searchFolders_ = true;
+  bool searchFiles_ = true;
+  int saveTicks_ = 0;
+  int driveIcon_ = 0;
+  int folderIcon_ = 0;
+};
