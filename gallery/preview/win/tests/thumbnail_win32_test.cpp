@@ -1,0 +1,281 @@
+// Thumbnails drawn with GDI under Wine, checked by reading pixels back.
+#include "preview/win/thumbnail_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dwggen/dwg_sample_writer.h"
+#include "preview/win/display_values.h"
+
+namespace dx {
+namespace {
+
+constexpr COLORREF kBlue = RGB(41, 117, 230);
+constexpr COLORREF kLightGrey = RGB(212, 211, 211);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kPureBlue = RGB(0, 0, 255);
+
+// Screen device context and a scratch folder for sample drawings.
+class Thumbnails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SharedDisplay() = DisplayValues{};
+    screen_ = ::GetDC(nullptr);
+    ASSERT_NE(screen_, nullptr);
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    folder_ = std::filesystem::path(temp) / L"dx_preview_tests";
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    ::ReleaseDC(nullptr, screen_);
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+  }
+
+  std::wstring WriteSample(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    EXPECT_TRUE(WriteBytesToFile(path, bytes));
+    return path.wstring();
+  }
+
+  // A bitmap compatible with the screen, painted pixel by pixel.
+  HBITMAP MakeBitmap(int width, int height, COLORREF fill) {
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen_, width, height);
+    HDC dc = ::CreateCompatibleDC(screen_);
+    HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    const RECT all{0, 0, width, height};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    return bitmap;
+  }
+
+  void SetPixels(HBITMAP bitmap, std::initializer_list<std::pair<POINT, COLORREF>> pixels) {
+    HDC dc = ::CreateCompatibleDC(screen_);
+    HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    for (const auto& [point, colour] : pixels) ::SetPixel(dc, point.x, point.y, colour);
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+  }
+
+  // Reads pixels of a bitmap through a memory context.
+  class CPixels {
+   public:
+    CPixels(HDC screen, HBITMAP bitmap) : dc_(::CreateCompatibleDC(screen)) {
+      previous_ = ::SelectObject(dc_, bitmap);
+    }
+    ~CPixels() {
+      ::SelectObject(dc_, previous_);
+      ::DeleteDC(dc_);
+    }
+    COLORREF operator()(int x, int y) const { return ::GetPixel(dc_, x, y); }
+
+   private:
+    HDC dc_;
+    HGDIOBJ previous_;
+  };
+
+  static SIZE SizeOf(HBITMAP bitmap) {
+    BITMAP info{};
+    ::GetObjectW(bitmap, sizeof info, &info);
+    return SIZE{info.bmWidth, info.bmHeight};
+  }
+
+  HDC screen_ = nullptr;
+  std::filesystem::path folder_;
+};
+
+TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
+  PreviewPicture picture = MakeDrawingPicture(37, 21, 9, false);
+  picture.At(0, 0) = kIndexRed;
+  picture.At(36, 20) = kIndexBlue;
+  picture.At(5, 3) = 200;  // from the colour cube part of the palette
+  const std::wstring path = WriteSample(L"good.dwg", BuildDwgSample(picture, DwgVariant::kGood));
+  HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(SizeOf(bitmap).cx, 37);
+  EXPECT_EQ(SizeOf(bitmap).cy, 21);
+  {
+    CPixels pixels(screen_, bitmap);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const uint32_t rgb = picture.palette[picture.At(x, y)];
+        ASSERT_EQ(pixels(x, y), RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF)) << x << "," << y;
+      }
+    }
+  }
+  ::DeleteObject(bitmap);
+}
+
+TEST_F(Thumbnails, DamagedOrMissingDrawingsHaveNoPreview) {
+  const PreviewPicture picture = MakeSolidPicture(20, 10, kIndexGreen);
+  for (const DwgVariantName& entry : kDwgVariantNames) {
+    const std::wstring path =
+        WriteSample(L"variant.dwg", BuildDwgSample(picture, entry.variant, &picture));
+    HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+    const bool expected = entry.variant == DwgVariant::kGood ||
+                          entry.variant == DwgVariant::kBitmapLast ||
+                          entry.variant == DwgVariant::kTwoBitmaps;
+    EXPECT_EQ(bitmap != nullptr, expected) << std::string(entry.name);
+    if (bitmap) ::DeleteObject(bitmap);
+  }
+  EXPECT_EQ(ReadDwgPreview(screen_, (folder_ / L"missing.dwg").c_str()), nullptr);
+  EXPECT_EQ(ReadDwgPreview(screen_, folder_.c_str()), nullptr);  // a folder
+}
+
+TEST_F(Thumbnails, DrawingsOpenInAnotherProgramCanBeRead) {
+  const std::wstring path =
+      WriteSample(L"open.dwg", BuildDwgSample(MakeSolidPicture(8, 8, 1), DwgVariant::kGood));
+  HANDLE writer =
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+  EXPECT_NE(bitmap, nullptr);
+  if (bitmap) ::DeleteObject(bitmap);
+  ::CloseHandle(writer);
+}
+
+TEST_F(Thumbnails, SmallPictureIsCentredUnscaledAndLosesLastRowAndColumnToTheBands) {
+  HBITMAP source = MakeBitmap(62, 52, kWhite);
+  SetPixels(source, {{{1, 1}, kRed}, {{60, 50}, kPureBlue}, {{61, 20}, kRed}, {{20, 51}, kRed}});
+  HBITMAP thumbnail = MakeThumbnail(screen_, source, 0, 0);
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(SizeOf(thumbnail).cx, 132);
+  EXPECT_EQ(SizeOf(thumbnail).cy, 80);
+  {
+    CPixels pixels(screen_, thumbnail);
+    EXPECT_EQ(pixels(35, 14), kWhite);
+    EXPECT_EQ(pixels(36, 15), kRed);
+    EXPECT_EQ(pixels(95, 64), kPureBlue);
+    EXPECT_EQ(pixels(60, 40), kWhite);
+    EXPECT_EQ(pixels(34, 40), kBlack);  // left of the picture
+    EXPECT_EQ(pixels(60, 13), kBlack);  // above it
+    EXPECT_EQ(pixels(96, 34), kBlack);  // its last column is covered
+    EXPECT_EQ(pixels(55, 65), kBlack);  // its last row is covered
+    EXPECT_EQ(pixels(0, 0), kBlue);     // frame of the grid's cell
+    EXPECT_EQ(pixels(131, 79), kBlue);
+    EXPECT_EQ(pixels(66, 0), kBlue);
+  }
+  // The source is the caller's and unchanged.
+  {
+    CPixels pixels(screen_, source);
+    EXPECT_EQ(pixels(1, 1), kRed);
+  }
+  ::DeleteObject(thumbnail);
+  ::DeleteObject(source);
+}
+
+TEST_F(Thumbnails, ExactFitStaysUnscaledOnePixelMoreShrinks) {
+  struct Case {
+    int width, height;
+    RECT picture;  // expected placed rectangle
+  };
+  const Case cases[] = {
+      {106, 64, {13, 8, 13 + 106, 8 + 64}},
+      {107, 64, {13, 8, 13 + 106, 8 + 63}},
+      {106, 65, {14, 8, 14 + 104, 8 + 64}},
+  };
+  for (const Case& c : cases) {
+    HBITMAP source = MakeBitmap(c.width, c.height, kWhite);
+    HBITMAP thumbnail = MakeThumbnail(screen_, source, 0, 0);
+    ASSERT_NE(thumbnail, nullptr);
+    CPixels pixels(screen_, thumbnail);
+    const RECT& r = c.picture;
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    EXPECT_EQ(pixels(r.left, r.top), kWhite);
+    EXPECT_EQ(pixels(r.right - 2, r.bottom - 2), kWhite);
+    EXPECT_EQ(pixels(r.left - 1, r.top + 5), kBlack);
+    EXPECT_EQ(pixels(r.left + 5, r.top - 1), kBlack);
+    EXPECT_EQ(pixels(r.right - 1, r.top + 5), kBlack);  // last column covered
+    EXPECT_EQ(pixels(r.left + 5, r.bottom - 1), kBlack);
+    ::DeleteObject(thumbnail);
+    ::DeleteObject(source);
+  }
+}
+
+TEST_F(Thumbnails, BlackGroundIsCopiedWholeThreeDifferentCornersMeanWhiteGround) {
+  // Black ground with a white last column (below its top pixel): copied as is.
+  HBITMAP black = MakeBitmap(20, 10, kBlack);
+  for (int y = 1; y < 10; ++y) SetPixels(black, {{{19, y}, kWhite}});
+  // The same with three different corners: taken as white ground, XOR and bands.
+  HBITMAP corners = MakeBitmap(20, 10, kBlack);
+  for (int y = 1; y < 10; ++y) SetPixels(corners, {{{19, y}, kWhite}});
+  SetPixels(corners, {{{0, 0}, kRed}, {{19, 0}, kGreen}, {{0, 9}, kPureBlue}});
+
+  const int x = (132 - 20) / 2, y = (80 - 10) / 2;
+  HBITMAP fromBlack = MakeThumbnail(screen_, black, 0, 0);
+  HBITMAP fromCorners = MakeThumbnail(screen_, corners, 0, 0);
+  {
+    CPixels pixels(screen_, fromBlack);
+    EXPECT_EQ(pixels(x + 19, y + 5), kWhite);
+    EXPECT_EQ(pixels(x + 19, y + 9), kWhite);
+  }
+  {
+    CPixels pixels(screen_, fromCorners);
+    EXPECT_EQ(pixels(x, y), kRed);
+    EXPECT_EQ(pixels(x + 19, y + 5), kBlack);
+    EXPECT_EQ(pixels(x + 18, y + 5), kBlack);
+  }
+  for (HBITMAP bitmap : {black, corners, fromBlack, fromCorners}) ::DeleteObject(bitmap);
+}
+
+TEST_F(Thumbnails, EmptySourceGivesBlackFramedCellFrameColourFollowsHeight) {
+  HBITMAP grid = MakeThumbnail(screen_, nullptr, 0, 0);
+  HBITMAP dialog = MakeThumbnail(screen_, nullptr, 80, 80);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SizeOf(dialog).cx, 80);
+  {
+    CPixels pixels(screen_, grid);
+    EXPECT_EQ(pixels(0, 40), kBlue);
+    for (int y = 1; y < 79; y += 7) {
+      for (int x = 1; x < 131; x += 5) ASSERT_EQ(pixels(x, y), kBlack) << x << "," << y;
+    }
+  }
+  {
+    CPixels pixels(screen_, dialog);
+    EXPECT_EQ(pixels(0, 40), kLightGrey);
+    EXPECT_EQ(pixels(79, 79), kLightGrey);
+    EXPECT_EQ(pixels(40, 40), kBlack);
+  }
+  EXPECT_EQ(MakeThumbnail(nullptr, nullptr, 0, 0), nullptr);
+  ::DeleteObject(grid);
+  ::DeleteObject(dialog);
+}
+
+TEST_F(Thumbnails, CellFollowsTheScaleFactor) {
+  SharedDisplay().scale = 1.5f;
+  HBITMAP thumbnail = MakeThumbnail(screen_, nullptr, 0, 0);
+  EXPECT_EQ(SizeOf(thumbnail).cx, 198);
+  EXPECT_EQ(SizeOf(thumbnail).cy, 120);
+  ::DeleteObject(thumbnail);
+}
+
+TEST_F(Thumbnails, NoPreviewPictureIsSharedAndSizedForTheBand) {
+  HBITMAP first = GetNoPreviewBitmap();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetNoPreviewBitmap(), first);
+  EXPECT_EQ(SizeOf(first).cx, 62);
+  EXPECT_EQ(SizeOf(first).cy, 52);
+  // In a default cell it is centred at (35, 14) on its black ground.
+  HBITMAP thumbnail = MakeThumbnail(screen_, first, 0, 0);
+  {
+    CPixels pixels(screen_, thumbnail);
+    EXPECT_EQ(pixels(35, 14), kBlack);
+    EXPECT_EQ(pixels(0, 0), kBlue);
+  }
+  ::DeleteObject(thumbnail);
+}
+
+}  // namespace
+}  // namespace dx

@@ -1,0 +1,197 @@
+#include "preview/win/thumbnail_win32.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "preview/dwg_preview_reader.h"
+#include "preview/thumbnail_layout.h"
+#include "preview/win/display_values.h"
+
+namespace dx {
+
+DisplayValues& SharedDisplay() {
+  static DisplayValues values;
+  return values;
+}
+
+namespace {
+
+// The file opened for reading while others may read and write it, as a
+// drawing editor keeps its open drawings.
+class CWin32FileSource : public CByteSource {
+ public:
+  explicit CWin32FileSource(const wchar_t* path)
+      : file_(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    LARGE_INTEGER size{};
+    if (IsOpen() && ::GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+  }
+  ~CWin32FileSource() override {
+    if (IsOpen()) ::CloseHandle(file_);
+  }
+  CWin32FileSource(const CWin32FileSource&) = delete;
+  CWin32FileSource& operator=(const CWin32FileSource&) = delete;
+
+  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+    LARGE_INTEGER position;
+    position.QuadPart = LONGLONG(offset);
+    if (!::SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) return false;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+      DWORD got = 0;
+      const DWORD chunk = count > 0x40000000 ? 0x40000000 : DWORD(count);
+      if (!::ReadFile(file_, bytes, chunk, &got, nullptr) || got == 0) return false;
+      bytes += got;
+      count -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_ = 0;
+};
+
+HPALETTE CreatePreviewPalette(const DwgPreviewBitmap& preview) {
+  std::vector<uint8_t> storage(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+  auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
+  palette->palVersion = 0x300;
+  palette->palNumEntries = 256;
+  const uint8_t* table = preview.ColourTable();
+  for (int i = 0; i < 256; ++i) {
+    palette->palPalEntry[i].peRed = table[4 * i + 2];
+    palette->palPalEntry[i].peGreen = table[4 * i + 1];
+    palette->palPalEntry[i].peBlue = table[4 * i];
+    palette->palPalEntry[i].peFlags = 0;
+  }
+  return ::CreatePalette(palette);
+}
+
+void FillRectWith(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
+  const RECT area{left, top, right, bottom};
+  ::FillRect(dc, &area, brush);
+}
+
+}  // namespace
+
+HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path) {
+  if (dc == nullptr || path == nullptr) return nullptr;
+  DwgPreviewBitmap preview;
+  {
+    CWin32FileSource file(path);
+    if (!file.IsOpen() || !ReadDwgPreviewBitmap(file, preview)) return nullptr;
+  }  // closed as soon as the block is in memory
+  const int width = preview.width;
+  const int height = std::abs(preview.height);
+
+  HPALETTE palette = CreatePreviewPalette(preview);
+  HPALETTE previousPalette = palette ? ::SelectPalette(dc, palette, FALSE) : nullptr;
+  if (palette) ::RealizePalette(dc);
+
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+  HDC memory = bitmap ? ::CreateCompatibleDC(dc) : nullptr;
+  if (memory != nullptr) {
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    FillRectWith(memory, 0, 0, width, height, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    // AND onto white leaves the preview's own pixels.
+    ::StretchDIBits(memory, 0, 0, width, height, 0, 0, width, height, preview.Pixels(),
+                    reinterpret_cast<const BITMAPINFO*>(preview.block.data()), DIB_RGB_COLORS,
+                    SRCAND);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+  } else if (bitmap != nullptr) {
+    ::DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  if (palette) {
+    ::SelectPalette(dc, previousPalette, FALSE);
+    ::DeleteObject(palette);
+  }
+  return bitmap;
+}
+
+HBITMAP GetNoPreviewBitmap() {
+  static HBITMAP shared = nullptr;
+  if (shared != nullptr) return shared;
+  HDC screen = ::GetDC(nullptr);
+  if (screen == nullptr) return shared;
+  const int id = NoPreviewResourceId(SharedDisplay().pictureScale);
+  shared = static_cast<HBITMAP>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+  ::ReleaseDC(nullptr, screen);
+  return shared;
+}
+
+HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height) {
+  const CellSize cell = ThumbnailCellSize(SharedDisplay().scale, width, height);
+  int sourceWidth = cell.width;
+  int sourceHeight = cell.height;
+  if (source != nullptr) {
+    BITMAP info{};
+    if (::GetObjectW(source, sizeof info, &info) == 0) return nullptr;
+    sourceWidth = info.bmWidth;
+    sourceHeight = info.bmHeight;
+  }
+  if (dc == nullptr) return nullptr;
+
+  const COLORREF frameColour = ThumbnailFrameColour(height);
+  HBRUSH frameBrush = ::CreateSolidBrush(frameColour);
+  HBRUSH blackBrush = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+  HDC resultDc = ::CreateCompatibleDC(dc);
+  HBITMAP result = ::CreateCompatibleBitmap(dc, cell.width, cell.height);
+  HGDIOBJ resultPrevious = ::SelectObject(resultDc, result);
+  // New bitmaps are black already; filling makes it independent of the driver.
+  FillRectWith(resultDc, 0, 0, cell.width, cell.height, blackBrush);
+
+  if (source != nullptr) {
+    HDC sourceDc = ::CreateCompatibleDC(dc);
+    HGDIOBJ sourcePrevious = ::SelectObject(sourceDc, source);
+    HDC canvasDc = ::CreateCompatibleDC(dc);
+    HBITMAP canvas = ::CreateCompatibleBitmap(dc, cell.width, cell.height);
+    HGDIOBJ canvasPrevious = ::SelectObject(canvasDc, canvas);
+    FillRectWith(canvasDc, 0, 0, cell.width, cell.height, blackBrush);
+
+    const COLORREF background =
+        ThumbnailBackground(::GetPixel(sourceDc, 0, 0), ::GetPixel(sourceDc, sourceWidth - 1, 0),
+                            ::GetPixel(sourceDc, 0, sourceHeight - 1));
+    const ThumbnailPlacement placed = PlaceThumbnail(cell, sourceWidth, sourceHeight);
+    // A shrunk picture is read one pixel wider and taller than the bitmap;
+    // the cover bands hide what that brings in.
+    const int readWidth = placed.scaled ? sourceWidth + 1 : sourceWidth;
+    const int readHeight = placed.scaled ? sourceHeight + 1 : sourceHeight;
+    if (background == kBlackColour) {
+      // Light lines on black survive shrinking when dropped pixels are ORed.
+      ::SetStretchBltMode(canvasDc, WHITEONBLACK);
+      ::StretchBlt(canvasDc, placed.x, placed.y, placed.width, placed.height, sourceDc, 0, 0,
+                   readWidth, readHeight, SRCCOPY);
+    } else {
+      // Dark lines on a light ground survive when dropped pixels are ANDed;
+      // XOR onto the black canvas keeps the pixels as they are.
+      ::SetStretchBltMode(canvasDc, BLACKONWHITE);
+      ::StretchBlt(canvasDc, placed.x, placed.y, placed.width, placed.height, sourceDc, 0, 0,
+                   readWidth, readHeight, SRCINVERT);
+      for (const PixelRect& band : ThumbnailCoverBands(cell, placed)) {
+        FillRectWith(canvasDc, band.left, band.top, band.right, band.bottom, blackBrush);
+      }
+    }
+    // The default white brush ANDed with the canvas leaves the canvas as it is.
+    ::BitBlt(resultDc, 1, 1, cell.width - 2, cell.height - 2, canvasDc, 1, 1, MERGECOPY);
+
+    ::SelectObject(canvasDc, canvasPrevious);
+    ::DeleteObject(canvas);
+    ::DeleteDC(canvasDc);
+    ::SelectObject(sourceDc, sourcePrevious);
+    ::DeleteDC(sourceDc);
+  }
+
+  const RECT whole{0, 0, cell.width, cell.height};
+  ::FrameRect(resultDc, &whole, frameBrush);
+  ::SelectObject(resultDc, resultPrevious);
+  ::DeleteDC(resultDc);
+  ::DeleteObject(frameBrush);
+  return result;
+}
+
+}  // namespace dx

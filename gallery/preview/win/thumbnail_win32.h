@@ -1,0 +1,23 @@
+// DWG preview thumbnails drawn with GDI. Every bitmap returned here except the
+// shared no-preview picture belongs to the caller, who deletes it.
+#pragma once
+
+#include <windows.h>
+
+namespace dx {
+
+// The drawing's 256-colour preview as a bitmap of its own size, compatible
+// with `dc` (whose palette is used while drawing); null when there is none.
+HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path);
+
+// The stock picture for drawings without a preview, loaded once for the skin
+// band of the shared display values; never delete it. Null when no screen
+// device context can be had.
+HBITMAP GetNoPreviewBitmap();
+
+// `source` (may be null: an empty cell) fitted into a width x height cell on
+// black with a one-pixel frame; 0 means the default cell of the scale factor.
+// Null when `dc` is missing. The source is neither changed nor deleted.
+HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height);
+
+}  // namespace dx
