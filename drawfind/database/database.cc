@@ -225,19 +225,21 @@ uint64_t ParseEnumBuffer(const uint8_t* buffer, uint32_t bytes, uint32_t slot,
   return next;
 }
 
+bool CDatabase::AddVolumeRoot(uint32_t slot) {
+  uint8_t rootName[2] = {static_cast<uint8_t>(u'A' + slot), ':'};
+  uint32_t rootReference;
+  uint8_t* root = folderPool_->Allocate(FolderRecord::Size(2), &rootReference);
+  if (!root) return false;
+  FolderRecord::Write(root, MakeKey(slot, kVolumeRootRecord), kNullRef, rootName, 2, false);
+  return folders_->Append(root) && AppendMap(MakeKey(slot, kVolumeRootRecord), rootReference);
+}
+
 bool CDatabase::ScanVolume(uint32_t slot) {
   CVolumeSlot& s = slots_[slot];
   if (!s.device) return true;
   char16_t letter = static_cast<char16_t>(u'A' + slot);
   ui_->ShowStatus(std::u16string(u"正在扫描(") + letter + u")盘，请稍候...");
-  uint8_t rootName[2] = {static_cast<uint8_t>(letter), ':'};
-  uint32_t rootReference;
-  uint8_t* root = folderPool_->Allocate(FolderRecord::Size(2), &rootReference);
-  if (!root) return false;
-  FolderRecord::Write(root, MakeKey(slot, kVolumeRootRecord), kNullRef, rootName, 2, false);
-  if (!folders_->Append(root) || !AppendMap(MakeKey(slot, kVolumeRootRecord), rootReference)) {
-    return false;
-  }
+  if (!AddVolumeRoot(slot)) return false;
   auto* output = static_cast<uint8_t*>(heap_->Allocate(kEnumOutputSize));
   if (!output) return false;
   MFT_ENUM_DATA request{0, 0, s.journalOpen ? s.nextUsn : INT64_MAX};

@@ -83,6 +83,8 @@ class CDatabase {
 
   // Pieces of Scan, for tests and benchmarks.
   bool ScanVolume(uint32_t slot);
+  // The root record "X:" of a slot, first in its folder list and map entries.
+  bool AddVolumeRoot(uint32_t slot);
   void Link();
   bool Sort();
   // Lays the records out again in list order (folders keep their pool references consistent).

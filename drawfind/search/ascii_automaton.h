@@ -1,0 +1,45 @@
+// The plain ASCII matcher: a deterministic automaton (trie of the terms completed through
+// failure links) that walks the packed bytes of a name without decoding it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drawfind {
+
+class CAsciiAutomaton {
+ public:
+  // The set of terms fits 63 bits (bit k for term k = 1, 2, ...).
+  static constexpr size_t kMaxTerms = 63;
+
+  // Terms of code units below 128. False when there are more than kMaxTerms.
+  bool Build(const std::vector<std::u16string>& terms, bool matchCase);
+  // True when every term occurs in the packed name (three-byte groups break a match).
+  bool Matches(const uint8_t* packed, uint32_t length) const {
+    const uint16_t* table = next_.data();
+    const uint64_t* out = output_.data();
+    uint64_t seen = 0;
+    uint32_t state = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+      uint8_t b = packed[i];
+      if (b & 0x80) {
+        i += 2;
+        state = 0;
+        continue;
+      }
+      state = table[state * 128 + fold_[b]];
+      seen |= out[state];
+    }
+    return (seen & all_) == all_;
+  }
+  size_t StateCount() const { return output_.size(); }
+
+ private:
+  std::vector<uint16_t> next_;    // 128 transitions per state
+  std::vector<uint64_t> output_;  // terms ending at the state, through its failure links
+  uint64_t all_ = 0;
+  uint8_t fold_[128];
+};
+
+}  // namespace drawfind

@@ -1,0 +1,76 @@
+// The compiled name query: plain terms, at most one fixed pattern ('?' only), star patterns
+// ('*' only) and mixed patterns ('*' and '?'), compiled from the space-separated terms of the
+// name box.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace drawfind {
+
+class CPattern {
+ public:
+  // `term` holds at least one '*'; runs of stars collapse into one.
+  explicit CPattern(const std::u16string& term);
+  // Name of `length` code units (already folded when the query is).
+  bool Matches(const char16_t* name, size_t length) const;
+  // Characters the pattern needs at least ('?' counts, '*' does not).
+  size_t Literals() const { return text_.size() - stars_; }
+
+  bool anchoredStart() const { return anchoredStart_; }
+  bool anchoredEnd() const { return anchoredEnd_; }
+  size_t stars() const { return stars_; }
+  const std::u16string& text() const { return text_; }
+  bool operator==(const CPattern& other) const = default;
+
+ private:
+  bool anchoredStart_;
+  bool anchoredEnd_;
+  size_t stars_ = 0;
+  std::u16string text_;  // compiled text, length = compiled length
+};
+
+class CQuery {
+ public:
+  // Empties the query and compiles `text`; false when the query can match nothing.
+  bool Compile(const char16_t* text, size_t length, bool matchCase);
+  bool Compile(const std::u16string& text, bool matchCase) {
+    return Compile(text.data(), text.size(), matchCase);
+  }
+  void Clear();
+  bool Empty() const;
+
+  // The name tests, on a decoded name (folded when match case is off).
+  bool MatchesFixed(const char16_t* name, size_t length) const;
+  bool MatchesPlain(const char16_t* name, size_t length) const;
+  bool MatchesStars(const char16_t* name, size_t length) const;
+  bool MatchesMixed(const char16_t* name, size_t length) const;
+  // Every test of the query, as the matcher its content selects combines them.
+  bool MatchesAll(const char16_t* name, size_t length) const;
+
+  const std::vector<std::u16string>& plain() const { return plain_; }
+  bool hasFixed() const { return hasFixed_; }
+  const std::u16string& fixed() const { return fixed_; }
+  const std::vector<CPattern>& stars() const { return stars_; }
+  const std::vector<CPattern>& mixed() const { return mixed_; }
+  bool ascii() const { return ascii_; }
+  bool operator==(const CQuery& other) const = default;
+
+ private:
+  bool AddPlain(const std::u16string& term);
+  bool AddFixed(const std::u16string& term);
+  bool AddPattern(const std::u16string& term, size_t stars, bool mixed);
+
+  std::vector<std::u16string> plain_;
+  bool hasFixed_ = false;
+  std::u16string fixed_;
+  std::vector<CPattern> stars_;
+  std::vector<CPattern> mixed_;
+  bool ascii_ = true;
+};
+
+// Whether `term` ('?' in the pattern fits any character) fits into `pattern` at some position.
+bool FitsInto(const std::u16string& term, const std::u16string& pattern);
+
+}  // namespace drawfind

@@ -1,0 +1,100 @@
+// The search driver: compiles the name box into a query, runs the matcher its content selects
+// over the folder and file lists, and fills the two result vectors shown as one list (folder
+// results first, then file results).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawfind/database/database.h"
+#include "drawfind/search/ascii_automaton.h"
+#include "drawfind/search/out_vector.h"
+#include "drawfind/search/query.h"
+
+namespace drawfind {
+
+// What the search tells the window.
+class CSearchView {
+ public:
+  virtual ~CSearchView() = default;
+  virtual void ShowStatus(const std::u16string& text) = 0;
+  virtual void SetItemCount(size_t count) = 0;
+  // The hint asks the person to type a name: the window puts the focus on the name box.
+  virtual void FocusNameBox() {}
+};
+
+// One row of the directory panel.
+struct DirectoryRow {
+  bool checked;
+  uint32_t key;  // record key of the folder
+  bool includeSubfolders;
+};
+
+extern const char16_t kSearchHint[];
+
+class CSearch {
+ public:
+  static constexpr size_t kMaxExtensionIds = 64;
+
+  CSearch(CDatabase* database, CSearchView* view);
+
+  // Switches of the window.
+  bool matchCase = false;
+  bool searchFolders = true;
+  bool searchFiles = true;
+
+  // The directory panel: volume rows first (volumeRows of them), then directory rows.
+  void SetDirectoryRows(std::vector<DirectoryRow> rows, size_t volumeRows);
+
+  // Runs the search for the two boxes' texts; `forced` when something other than the name
+  // changed. Returns false when it stopped without touching the results.
+  bool Search(const std::u16string& name, const std::u16string& extensions, bool forced);
+
+  // Whether a full name (with extension) concerns the current query (journal changes).
+  bool QueryMatchesName(const char16_t* name, size_t length) const;
+
+  size_t ResultCount() const { return folderResults_.Count() + fileResults_.Count(); }
+  // Row r: a folder result below the folder count, else a file result.
+  uint8_t* ResultAt(size_t row, bool* isFolder) const;
+  COutVector& folderResults() { return folderResults_; }
+  COutVector& fileResults() { return fileResults_; }
+  void ShowCount();
+
+  // The directory filter test for a record whose parent folder is `parent`.
+  bool PassesDirectoryFilter(const uint8_t* parent) const;
+
+ private:
+  struct DirectoryFilter {
+    const uint8_t* folder;  // nullptr: the row's key is not in the map (matches nothing)
+    bool includeSubfolders;
+  };
+  enum class Matcher { kNone, kFixed, kStar, kMixed, kPlain, kPlainAscii };
+
+  // Step 2; false when no row is checked.
+  bool TakeDirectoryFilter();
+  // Step 6; returns whether any token was present.
+  bool TakeExtensions(const std::u16string& text);
+  Matcher Choose(const CQuery& query) const;
+  void RunMatcher(const CQuery& query, Matcher matcher);
+  template <bool kFiles>
+  void Pass(const CQuery& query, Matcher matcher);
+  bool PassesExtensions(const uint8_t* file) const;
+  void EmptyResults();
+
+  CDatabase* database_;
+  CSearchView* view_;
+  CQuery queries_[2];  // [0] as typed (match case on), [1] folded
+  CQuery lastQueries_[2];
+  CAsciiAutomaton automaton_;
+  COutVector folderResults_;
+  COutVector fileResults_;
+  std::vector<DirectoryRow> rows_;
+  size_t volumeRows_ = 0;
+  bool directoryFilterOn_ = false;
+  std::vector<DirectoryFilter> directoryFilter_;
+  uint32_t extensionIds_[kMaxExtensionIds];
+  size_t extensionCount_ = 0;
+};
+
+}  // namespace drawfind
