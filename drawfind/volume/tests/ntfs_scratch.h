@@ -1,0 +1,38 @@
+// A scratch NTFS image for tests: made with mkntfs in a fresh temporary folder, mounted with
+// ntfs-3g on request. The mount is always undone, by Unmount or by the destructor, so a failing
+// test never leaves a mount behind.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace drawfind::test {
+
+class CNtfsScratch {
+ public:
+  CNtfsScratch() = default;
+  ~CNtfsScratch();
+  CNtfsScratch(const CNtfsScratch&) = delete;
+  CNtfsScratch& operator=(const CNtfsScratch&) = delete;
+
+  // True when mkntfs and ntfs-3g can be used here (root, FUSE, the tools installed).
+  static bool Available();
+  // Makes an image of megabytes MiB; false (and a message on stderr) when mkntfs fails.
+  bool Create(int megabytes);
+  bool Mount();
+  bool Unmount();
+
+  const std::filesystem::path& Image() const { return image_; }
+  const std::filesystem::path& Root() const { return mountPoint_; }
+
+ private:
+  bool IsMounted() const;
+  static void RemoveLeftovers();
+
+  std::filesystem::path folder_;
+  std::filesystem::path image_;
+  std::filesystem::path mountPoint_;
+  int daemon_ = 0;  // the ntfs-3g process while mounted
+};
+
+}  // namespace drawfind::test
