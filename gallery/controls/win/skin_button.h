@@ -1,0 +1,92 @@
+// Owner-drawn buttons in the gallery's flat look.
+//
+// CSkinButton draws one of fifteen looks ("types", see Draw) from its text,
+// its state and a cell of the skin sprite sheet. CSubclassButton is a
+// category tab with an underline; CSelTypeclassButton a library card.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "controls/skin_cells.h"
+#include "framework/control.h"
+
+namespace dx {
+
+class CSkinButton : public framework::CSubclassWnd {
+ public:
+  explicit CSkinButton(int type = 1) : type_(type) {}
+
+  // A new owner-drawn button; the spec's position is in logical units.
+  bool Create(HWND parent, const framework::ControlSpec& spec);
+  // Takes over an existing button (e.g. from a dialog template).
+  bool Attach(HWND button);
+
+  void SetType(int type) { type_ = type; }
+  int Type() const { return type_; }
+  void SetSkinCell(const SkinCell& cell) { cell_ = cell; }
+  const SkinCell& Cell() const { return cell_; }
+  void SetSelected(bool selected);
+  bool IsSelected() const { return selected_; }
+  bool IsHovered() const { return hovered_; }
+
+  bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The whole look, painted off screen; `client` starts at (0, 0).
+  virtual void Draw(HDC dc, const RECT& client, bool enabled);
+  // The cursor the button class shows while the mouse is at `point`.
+  virtual HCURSOR CursorAt(POINT point);
+  // Called on every mouse move over the button, before the hover handling.
+  virtual void OnMouseOver(POINT point) { (void)point; }
+
+  std::wstring Text() const { return GetText(); }
+  bool HoveredOrSelected() const { return hovered_ || selected_; }
+  // The 15s x 15s icon of the cell.
+  void DrawIcon(HDC dc, int x, int y, bool second) const;
+
+ private:
+  int type_;
+  bool hovered_ = false;
+  bool selected_ = false;
+  SkinCell cell_;
+};
+
+// A category tab: text only, underlined in blue while selected. A double-click
+// posts the gallery action 2 with the button object in lParam to the parent.
+class CSubclassButton : public CSkinButton {
+ public:
+  CSubclassButton() : CSkinButton(1) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Draw(HDC dc, const RECT& client, bool enabled) override;
+};
+
+// A library card of the library selector: the library's own card with a
+// remove icon on hover, or a catalogue card ("+ name") to add it.
+class CSelTypeclassButton : public CSkinButton {
+ public:
+  CSelTypeclassButton() : CSkinButton(1) {}
+
+  void SetSecondText(const std::wstring& text) { secondText_ = text; }
+  void SetCatalogue(bool catalogue) { catalogue_ = catalogue; }
+  bool IsCatalogue() const { return catalogue_; }
+  bool IsOverRemoveIcon() const { return overRemoveIcon_; }
+
+ protected:
+  void Draw(HDC dc, const RECT& client, bool enabled) override;
+  HCURSOR CursorAt(POINT point) override;
+  void OnMouseOver(POINT point) override;
+
+ private:
+  bool InRemoveIcon(POINT point) const;
+
+  std::wstring secondText_;
+  bool catalogue_ = false;
+  bool overRemoveIcon_ = false;
+};
+
+}  // namespace dx

@@ -1,0 +1,66 @@
+// Support for the gallery's Windows-side tests: a visible host dialog that
+// records what its children post, the shared display values at scale 1 with
+// real fonts and the generated sprite sheet, pixel reading and screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/dialog.h"
+
+namespace dx::test {
+
+inline constexpr UINT kHostTemplate = 900;
+
+struct PostedMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class CHostDialog : public framework::CDialog {
+ public:
+  CHostDialog() : framework::CDialog(kHostTemplate) {}
+  // Creates the host, visible at (0, 0) with the given client size.
+  bool Open(int width, int height);
+  std::vector<PostedMessage> posted;
+
+ protected:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  bool OnEraseBackground(HDC dc) override;
+};
+
+// Sets up GDI+, the shared fonts and the sprite sheet (scale 1) once per
+// process; resets the scale to 1 on every call.
+void UseGalleryDisplay();
+
+// Lets queued and posted messages run for the given time.
+void Pump(DWORD milliseconds = 50);
+
+// The window's client area as it is on screen now, read pixel by pixel.
+class CCapture {
+ public:
+  explicit CCapture(HWND window);
+  ~CCapture();
+  CCapture(const CCapture&) = delete;
+  CCapture& operator=(const CCapture&) = delete;
+  COLORREF operator()(int x, int y) const { return ::GetPixel(dc_, x, y); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // True when some pixel of the area has the colour.
+  bool Contains(const RECT& area, COLORREF colour) const;
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+  int width_;
+  int height_;
+};
+
+// Saves the window as out/screenshots/<name>.png (or beside the test).
+void SaveShot(HWND window, const std::wstring& name);
+
+}  // namespace dx::test
