@@ -318,7 +318,9 @@ bool CDatabase::Scan() {
   }
   ui_->ShowStatus(u"正在构建目录数据库，请稍候...");
   Link();
-  return Sort();
+  // Searching walks the lists in order; records laid out in that order search several times
+  // faster, and the folder pool then holds exactly the references a saved database gives them.
+  return Sort() && CompactInListOrder();
 }
 
 bool CDatabase::StartUp(const std::vector<VolumeCandidate>& candidates) {

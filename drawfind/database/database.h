@@ -41,12 +41,12 @@ struct VolumeCandidate {
 // The fixed NTFS volumes of the system, or the drives mapped to images (DRAWFIND_IMAGES).
 std::vector<VolumeCandidate> ListNtfsVolumes();
 
-class CFolderComparator : public CRecordComparator {
+class CFolderComparator final : public CRecordComparator {
  public:
   int Compare(const uint8_t* a, const uint8_t* b) const override;
 };
 
-class CFileComparator : public CRecordComparator {
+class CFileComparator final : public CRecordComparator {
  public:
   explicit CFileComparator(const CExtTable* exts) : exts_(exts) {}
   int Compare(const uint8_t* a, const uint8_t* b) const override;
@@ -75,7 +75,8 @@ class CDatabase {
   void OpenVolumes(const std::vector<VolumeCandidate>& candidates);
   // Takes an already opened device into slot letter - 'A' (tests, benchmarks).
   bool OpenVolume(char16_t letter, std::unique_ptr<CVolumeDevice> device);
-  // Scan every open volume, link, sort. False when memory ran out.
+  // Scan every open volume, link, sort, lay records out in list order. False when memory ran
+  // out.
   bool Scan();
   // The database part of the start-up thread: status, open volumes, build the extension table
   // and scan, mark ready, clear the monitor-busy flags unless monitoring is off.

@@ -8,7 +8,6 @@ namespace drawfind {
 
 bool CAsciiAutomaton::Build(const std::vector<std::u16string>& terms, bool matchCase) {
   if (terms.size() > kMaxTerms) return false;
-  for (int c = 0; c < 128; ++c) fold_[c] = matchCase ? static_cast<uint8_t>(c) : kFoldTable[c];
   constexpr uint16_t kMissing = 0xFFFF;
   next_.assign(128, kMissing);
   output_.assign(1, 0);
@@ -53,6 +52,12 @@ bool CAsciiAutomaton::Build(const std::vector<std::u16string>& terms, bool match
         failure[to] = borrowed;
         queue.push_back(to);
       }
+    }
+  }
+  // Folding is part of the table: an upper-case byte moves as its lower-case letter does.
+  if (!matchCase) {
+    for (size_t state = 0; state < output_.size(); ++state) {
+      for (int c = 'A'; c <= 'Z'; ++c) next_[state * 128 + c] = next_[state * 128 + kFoldTable[c]];
     }
   }
   return true;

@@ -28,7 +28,7 @@ class CAsciiAutomaton {
         state = 0;
         continue;
       }
-      state = table[state * 128 + fold_[b]];
+      state = table[state * 128 + b];
       seen |= out[state];
     }
     return (seen & all_) == all_;
@@ -39,7 +39,6 @@ class CAsciiAutomaton {
   std::vector<uint16_t> next_;    // 128 transitions per state
   std::vector<uint64_t> output_;  // terms ending at the state, through its failure links
   uint64_t all_ = 0;
-  uint8_t fold_[128];
 };
 
 }  // namespace drawfind

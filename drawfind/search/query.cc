@@ -40,36 +40,33 @@ CPattern::CPattern(const std::u16string& term)
     if (c == u'*') ++stars_;
     text_ += c;
   }
+  size_t first = text_.find(u'*'), last = text_.rfind(u'*');
+  prefix_ = anchoredStart_ ? first : 0;
+  suffix_ = anchoredEnd_ ? text_.size() - last - 1 : 0;
+  for (size_t segment = first + 1; segment <= last;) {
+    size_t next = text_.find(u'*', segment);
+    if (next > segment) segments_.emplace_back(segment, next - segment);
+    segment = next + 1;
+  }
 }
 
 bool CPattern::Matches(const char16_t* name, size_t length) const {
   if (length < Literals()) return false;
   const char16_t* p = text_.data();
-  size_t size = text_.size();
   size_t begin = 0, end = length;
-  size_t first = text_.find(u'*');
-  size_t last = text_.rfind(u'*');
   if (anchoredStart_) {
-    if (!SameAt(name, p, first)) return false;
-    begin = first;
+    if (!SameAt(name, p, prefix_)) return false;
+    begin = prefix_;
   }
   if (anchoredEnd_) {
-    size_t tail = size - last - 1;
-    if (!SameAt(name + length - tail, p + last + 1, tail)) return false;
-    end = length - tail;
+    if (!SameAt(name + length - suffix_, p + text_.size() - suffix_, suffix_)) return false;
+    end = length - suffix_;
   }
-  // Segments between the first and the last star, left to right.
   size_t at = begin;
-  size_t segment = first + 1;
-  while (segment <= last) {
-    size_t next = text_.find(u'*', segment);
-    size_t segmentLength = next - segment;
-    if (segmentLength > 0) {
-      size_t found = FindSegment(name, at, end, p + segment, segmentLength);
-      if (found == SIZE_MAX) return false;
-      at = found + segmentLength;
-    }
-    segment = next + 1;
+  for (const auto& [offset, segmentLength] : segments_) {
+    size_t found = FindSegment(name, at, end, p + offset, segmentLength);
+    if (found == SIZE_MAX) return false;
+    at = found + segmentLength;
   }
   return at <= end;
 }

@@ -29,6 +29,11 @@ class CPattern {
   bool anchoredEnd_;
   size_t stars_ = 0;
   std::u16string text_;  // compiled text, length = compiled length
+  // Derived from text_: literal prefix before the first star, suffix after the last, and the
+  // (offset, length) of each non-empty segment in between.
+  size_t prefix_ = 0;
+  size_t suffix_ = 0;
+  std::vector<std::pair<size_t, size_t>> segments_;
 };
 
 class CQuery {

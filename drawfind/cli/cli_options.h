@@ -1,0 +1,39 @@
+// The command line of drawfind-cli:
+//   drawfind-cli search --volume D=PATH.img [--volume E=PATH2.img] [--ext "dwg dxf"] [--case]
+//                       [--no-folders] [--no-files] [--dir "D:\folder" [--no-subfolders]]
+//                       [--details] NAME
+//   drawfind-cli bench --synthetic N [--seed S]
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drawfind {
+
+struct CliVolume {
+  char16_t letter;
+  std::string imagePath;  // UTF-8, as given
+};
+
+struct CliOptions {
+  enum class Command { kSearch, kBench } command = Command::kSearch;
+  std::vector<CliVolume> volumes;
+  std::u16string extensions;
+  bool matchCase = false;
+  bool folders = true;
+  bool files = true;
+  std::u16string directory;  // empty: every volume
+  bool subfolders = true;
+  bool details = false;
+  std::u16string name;
+  uint64_t syntheticCount = 0;
+  uint64_t seed = 1;
+};
+
+extern const char kCliUsage[];
+
+// False with a one-line reason in *error when the arguments do not form a valid command.
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
+
+}  // namespace drawfind

@@ -1,0 +1,21 @@
+// drawfind-cli: Drawfind's database and search over NTFS images, for tests, benchmarks and
+// people. Output is UTF-8.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "drawfind/cli/cli_options.h"
+#include "drawfind/cli/search_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  drawfind::CliOptions options;
+  std::string error;
+  if (!drawfind::ParseCliOptions(args, &options, &error)) {
+    std::fprintf(stderr, "drawfind-cli: %s\n%s", error.c_str(), drawfind::kCliUsage);
+    return 2;
+  }
+  return options.command == drawfind::CliOptions::Command::kBench
+             ? drawfind::RunBenchCommand(options, stdout, stderr)
+             : drawfind::RunSearchCommand(options, stdout, stderr);
+}

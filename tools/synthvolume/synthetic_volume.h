@@ -1,0 +1,39 @@
+// A generated NTFS volume for benchmarks: answers FSCTL_ENUM_USN_DATA (and what opening and
+// scanning a volume ask first) for N seeded records, made up on the fly from the record number
+// so that ten million records cost no memory. About one record in ten is a folder; parents are
+// earlier folders (a random recursive tree: depth and fan-out of a real system volume, a few
+// huge folders and many small ones); about 15 % of names are Chinese; file extensions follow a
+// steep mix of a few dozen common ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "drawfind/volume/volume_device.h"
+
+namespace drawfind {
+
+class CSyntheticVolume : public CVolumeDevice {
+ public:
+  // Record numbers kFirstRecord .. kFirstRecord + count - 1.
+  static constexpr uint64_t kFirstRecord = 64;
+
+  CSyntheticVolume(uint64_t count, uint64_t seed) : count_(count), seed_(seed) {}
+
+  bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+               uint32_t* bytesReturned, uint32_t* error) override;
+  bool Read(uint64_t offset, void* buffer, uint32_t size, uint32_t* error) override;
+
+  // The generated entry of a record number (for tests and the benchmark's references).
+  bool IsFolder(uint64_t record) const;
+  uint64_t Parent(uint64_t record) const;
+  std::u16string Name(uint64_t record) const;
+
+ private:
+  uint64_t Hash(uint64_t record, uint64_t salt) const;
+
+  uint64_t count_;
+  uint64_t seed_;
+};
+
+}  // namespace drawfind
