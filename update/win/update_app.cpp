@@ -1,8 +1,10 @@
 // Process start of the updater: common controls and GDI+, then the window,
 // but only for a command line that carries "signal" and the host's fourteen
 // markers in order; anything else ends the process without a window.
-#include <commctrl.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include "framework/app.h"
 #include "framework/text.h"
