@@ -9,6 +9,13 @@
 //     description, starts Update with the host's command line, waits for it
 //     and ends with its exit code.
 //
+//   ProductHost.exe window-wait <title>
+//   ProductHost.exe window-press <control id> <title>
+//   ProductHost.exe window-close <title>
+//     Scripting for the demo: waits up to 20 s for a visible window with that
+//     title, then clicks one of its buttons or closes it; exit code 0 when the
+//     window was found.
+//
 //   ProductHost.exe <anything else>
 //     The host being started again: appends one line "<executable name>|<its
 //     arguments>" to host-starts.log beside the program, and ends.
@@ -140,10 +147,43 @@ int Launch(const std::wstring& launchFile) {
   return static_cast<int>(exitCode);
 }
 
+HWND WaitForWindowTitled(const std::wstring& title) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    HWND window = FindWindowW(nullptr, title.c_str());
+    if (window && IsWindowVisible(window)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+int DriveWindow(const std::wstring& command, const std::wstring& rest) {
+  std::wstring title = rest;
+  int id = 0;
+  if (command == L"window-press") {
+    size_t space = rest.find(L' ');
+    if (space == std::wstring::npos) return 2;
+    id = _wtoi(rest.substr(0, space).c_str());
+    title = rest.substr(space + 1);
+  }
+  HWND window = WaitForWindowTitled(title);
+  if (!window) return 1;
+  if (command == L"window-press") {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+  } else if (command == L"window-close") {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
   std::wstring text(arguments);
   if (text.rfind(L"launch ", 0) == 0) return Launch(text.substr(7));
+  for (const wchar_t* command : {L"window-wait", L"window-press", L"window-close"}) {
+    std::wstring prefix = std::wstring(command) + L" ";
+    if (text.rfind(prefix, 0) == 0) return DriveWindow(command, text.substr(prefix.size()));
+  }
   return RecordStart(text);
 }
