@@ -58,10 +58,7 @@ void CDirFilterList::InsertListRow(size_t row, const std::wstring& text, int ico
   SyncCheckBoxes();
 }
 
-void CDirFilterList::AddVolumeRow(const std::wstring& label, wchar_t driveLetter,
-                                  uint32_t recordKey) {
-  wchar_t text[MAX_PATH + 8];
-  wsprintfW(text, L"%s (%c:)", label.c_str(), driveLetter);
+void CDirFilterList::AddVolumeRow(const std::wstring& text, uint32_t recordKey) {
   rows_.AddVolumeRow(recordKey);
   InsertListRow(rows_.Count() - 1, text, driveIcon_);
 }

@@ -13,8 +13,8 @@ class CDirFilterList {
   // Sets up the list (styles, columns, image list) and the hidden combo box.
   void Create(HWND dialog, int driveIcon, int folderIcon);
 
-  // One row per NTFS volume, before any directory row: "%s (%c:)".
-  void AddVolumeRow(const std::wstring& label, wchar_t driveLetter, uint32_t recordKey);
+  // One row per NTFS volume, before any directory row; `text` is "label (X:)".
+  void AddVolumeRow(const std::wstring& text, uint32_t recordKey);
 
   // The commands of the panel's buttons and menu 102. Each returns true when
   // the directory filter changed and the search must run again.

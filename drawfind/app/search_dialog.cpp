@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "resource.h"
+#include "window_interface.h"
 
 namespace {
 
@@ -110,6 +111,13 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case kShowWindowMessage:
       ShowAgain();
       return TRUE;
+    case kAddVolumeRowMessage:
+      directoryPanel_.AddVolumeRow(reinterpret_cast<const wchar_t*>(lParam),
+                                   static_cast<uint32_t>(wParam));
+      return TRUE;
+    case kStartUpFinishedMessage:
+      OnStartUpFinished(wParam != 0);
+      return TRUE;
     case WM_TIMER:
       if (wParam == kSaveTimer) OnSaveTimer();
       return TRUE;
@@ -149,6 +157,29 @@ void CDrawfindDlg::OnInitDialog() {
   menu_ = GetMenu(window_);
   SetMenu(window_, nullptr);
   Layout();
+  StartDatabase();
+}
+
+CDrawfindDlg::~CDrawfindDlg() {
+  if (startUpThread_.joinable()) startUpThread_.join();
+}
+
+void CDrawfindDlg::StartDatabase() {
+  interface_ = std::make_unique<CWindowInterface>(window_, statusBar_);
+  database_ = std::make_unique<drawfind::CDatabase>(interface_.get());
+  startUpThread_ = std::thread([this] {
+    const bool usable = database_->StartUp(drawfind::ListNtfsVolumes());
+    PostMessageW(window_, kStartUpFinishedMessage, usable, 0);
+  });
+}
+
+void CDrawfindDlg::OnStartUpFinished(bool usable) {
+  wchar_t counts[128];
+  wsprintfW(counts, L"Drawfind: database %s, %u folders, %u files\n", usable ? L"ready" : L"failed",
+            static_cast<unsigned>(database_->folders().Count()),
+            static_cast<unsigned>(database_->files().Count()));
+  OutputDebugStringW(counts);
+  Search(true);
 }
 
 void CDrawfindDlg::SetUpResultList() {

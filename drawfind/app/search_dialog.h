@@ -3,7 +3,11 @@
 // list, the directory and filter panels, hiding on close and the save timer.
 #include <windows.h>
 
+#include <memory>
+#include <thread>
+
 #include "dir_filter_list.h"
+#include "drawfind/database/database.h"
 #include "filter_ctrl.h"
 #include "search_layout.h"
 
@@ -16,6 +20,7 @@ class CDrawfindDlg {
   // Creates the modeless dialog, centred, with its icons.
   bool Create(HINSTANCE instance);
   HWND Window() const { return window_; }
+  ~CDrawfindDlg();
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -30,6 +35,8 @@ class CDrawfindDlg {
   void Hide();
   void ShowAgain();
   void OnSaveTimer();
+  void StartDatabase();
+  void OnStartUpFinished(bool usable);
   void Search(bool forced);
   void SetResult(LRESULT result);
 
@@ -45,4 +52,7 @@ class CDrawfindDlg {
   int saveTicks_ = 0;
   int driveIcon_ = 0;
   int folderIcon_ = 0;
+  std::unique_ptr<drawfind::CUserInterface> interface_;
+  std::unique_ptr<drawfind::CDatabase> database_;
+  std::thread startUpThread_;
 };
