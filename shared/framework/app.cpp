@@ -18,13 +18,17 @@ std::wstring ExecutableBaseName() {
 }
 }  // namespace
 
-CApp::CApp() { g_application = this; }
+CApp::CApp() {
+  g_application = this;
+}
 
 CApp::~CApp() {
   if (g_application == this) g_application = nullptr;
 }
 
-CApp* CApp::Current() { return g_application; }
+CApp* CApp::Current() {
+  return g_application;
+}
 
 int CApp::Start(HINSTANCE instance, const wchar_t* commandLine) {
   m_instance = instance;
@@ -46,7 +50,9 @@ int CApp::RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
-void CApp::SetRegistryKey(const std::wstring& company) { m_registryKey = company; }
+void CApp::SetRegistryKey(const std::wstring& company) {
+  m_registryKey = company;
+}
 
 std::wstring CApp::SectionKeyPath(const std::wstring& section) const {
   return L"Software\\" + m_registryKey + L"\\" + m_appName + L"\\" + section;
@@ -109,9 +115,9 @@ bool CApp::WriteProfileString(const std::wstring& section, const std::wstring& e
                         KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  LONG status = ::RegSetValueExW(key, entry.c_str(), 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  LONG status =
+      ::RegSetValueExW(key, entry.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(key);
   return status == ERROR_SUCCESS;
 }

@@ -52,8 +52,7 @@ class CApp {
 
   std::wstring GetProfileString(const std::wstring& section, const std::wstring& entry,
                                 const std::wstring& defaultValue = std::wstring()) const;
-  int GetProfileInt(const std::wstring& section, const std::wstring& entry,
-                    int defaultValue) const;
+  int GetProfileInt(const std::wstring& section, const std::wstring& entry, int defaultValue) const;
   bool WriteProfileString(const std::wstring& section, const std::wstring& entry,
                           const std::wstring& value) const;
   bool WriteProfileInt(const std::wstring& section, const std::wstring& entry, int value) const;

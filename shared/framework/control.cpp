@@ -9,7 +9,9 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x44584657;  // any fixed id; one subclass per window
 }
 
-CSubclassWnd::~CSubclassWnd() { Unsubclass(); }
+CSubclassWnd::~CSubclassWnd() {
+  Unsubclass();
+}
 
 bool CSubclassWnd::Create(HWND parent, const ControlSpec& spec, float scale) {
   HWND window = ::CreateWindowExW(
@@ -46,7 +48,9 @@ void CSubclassWnd::Destroy() {
   if (window != nullptr) ::DestroyWindow(window);
 }
 
-bool CSubclassWnd::OnReflect(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+bool CSubclassWnd::OnReflect(UINT, WPARAM, LPARAM, LRESULT*) {
+  return false;
+}
 
 LRESULT CSubclassWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultProc(message, wParam, lParam);
@@ -56,8 +60,8 @@ LRESULT CSubclassWnd::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::DefSubclassProc(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK CSubclassWnd::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
+LRESULT CALLBACK CSubclassWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR refData) {
   auto* self = reinterpret_cast<CSubclassWnd*>(refData);
   if (message == WM_NCDESTROY) {
     LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);

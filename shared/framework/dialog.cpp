@@ -134,8 +134,8 @@ bool CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       return item->CtlType != ODT_MENU &&
-             ReflectToControl(::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)), message,
-                              wParam, lParam, result);
+             ReflectToControl(::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)), message, wParam,
+                              lParam, result);
     }
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:

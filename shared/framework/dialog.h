@@ -62,20 +62,45 @@ class CDialog : public CWnd {
   virtual void OnTimer(UINT_PTR id) { (void)id; }
   // Return false to let the system paint (then nothing is drawn here).
   virtual bool OnPaint() { return false; }
-  virtual bool OnEraseBackground(HDC dc) { (void)dc; return false; }
-  virtual bool OnNotify(NMHDR* header, LRESULT* result) { (void)header; (void)result; return false; }
-  virtual bool OnDrawItem(UINT id, DRAWITEMSTRUCT* item) { (void)id; (void)item; return false; }
-  virtual bool OnCopyData(HWND sender, const COPYDATASTRUCT* data, LRESULT* result) {
-    (void)sender; (void)data; (void)result; return false;
+  virtual bool OnEraseBackground(HDC dc) {
+    (void)dc;
+    return false;
   }
-  virtual bool OnLButtonDown(UINT keys, POINT point) { (void)keys; (void)point; return false; }
+  virtual bool OnNotify(NMHDR* header, LRESULT* result) {
+    (void)header;
+    (void)result;
+    return false;
+  }
+  virtual bool OnDrawItem(UINT id, DRAWITEMSTRUCT* item) {
+    (void)id;
+    (void)item;
+    return false;
+  }
+  virtual bool OnCopyData(HWND sender, const COPYDATASTRUCT* data, LRESULT* result) {
+    (void)sender;
+    (void)data;
+    (void)result;
+    return false;
+  }
+  virtual bool OnLButtonDown(UINT keys, POINT point) {
+    (void)keys;
+    (void)point;
+    return false;
+  }
   // Any other message. Return true when handled, with the result in *result.
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    (void)message; (void)wParam; (void)lParam; (void)result; return false;
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    (void)result;
+    return false;
   }
   // Sees messages for this dialog and its controls before the dialog manager;
   // return true to consume one.
-  virtual bool PreTranslateMessage(MSG* message) { (void)message; return false; }
+  virtual bool PreTranslateMessage(MSG* message) {
+    (void)message;
+    return false;
+  }
 
   HWND ParentWindow() const { return m_parent; }
 

@@ -31,7 +31,9 @@ std::wstring CWnd::GetText() const {
   return std::wstring(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
 }
 
-void CWnd::SetText(const std::wstring& text) const { ::SetWindowTextW(m_hWnd, text.c_str()); }
+void CWnd::SetText(const std::wstring& text) const {
+  ::SetWindowTextW(m_hWnd, text.c_str());
+}
 
 bool CWnd::StartTimer(UINT_PTR id, UINT milliseconds) const {
   return ::SetTimer(m_hWnd, id, milliseconds, nullptr) != 0;

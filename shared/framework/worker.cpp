@@ -18,7 +18,9 @@ bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
          ::PostMessageW(window, message, wParam, lParam) != FALSE;
 }
 
-CWorkerThread::~CWorkerThread() { CloseThread(); }
+CWorkerThread::~CWorkerThread() {
+  CloseThread();
+}
 
 void CWorkerThread::CloseThread() {
   if (m_thread != nullptr) ::CloseHandle(m_thread);

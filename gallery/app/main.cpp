@@ -1,0 +1,12 @@
+// Entry of Blocara: one application object, started by the framework.
+#include <windows.h>
+
+#include "tessel_app.h"
+
+namespace {
+CTesselApp theApp;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  return theApp.Start(instance, commandLine);
+}
