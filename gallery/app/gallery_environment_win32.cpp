@@ -1,9 +1,12 @@
+#include <windows.h>
+
+#include "gallery_environment.h"
+// After windows.h:
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include "framework/app.h"
 #include "framework/text.h"
-#include "gallery_environment.h"
 
 namespace gallery {
 namespace {
