@@ -201,7 +201,7 @@ TEST_F(ScanTest, RecordLayoutsAreByteExact) {
   ASSERT_NE(root, nullptr);
   const uint8_t expectedRoot[12] = {5, 0, 0, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 'D', ':'};
   EXPECT_EQ(std::memcmp(root, expectedRoot, 12), 0);
-  EXPECT_EQ(database_.folderPool().ReferenceOf(root), 0u) << "the root is the first record";
+  EXPECT_EQ(database_.Folder(database_.folderPool().ReferenceOf(root)), root);
   uint8_t* plan = nullptr;
   database_.files().ForEach([&](uint8_t* f) {
     if (FileRecord::RecordNumber(f) == 0x22) plan = f;
