@@ -1,0 +1,70 @@
+// CDWGListView: the grid of block thumbnails. A virtual icon list: it keeps
+// the drawings' paths and makes each picture once, when the list control asks
+// to cache the items it is about to show. Clicks and double-clicks go to the
+// parent as gallery actions 1 (press), 3 (picture) and 4 (label).
+#pragma once
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/win/owner_controls.h"
+#include "framework/control.h"
+
+namespace dx {
+
+// Estimated size of a text in `dc` with `font` (the shared normal font when
+// null), from the widths of "画" and "D" and the text's ANSI byte count.
+SIZE EstimateTextWidth(HDC dc, const std::u16string& text, HFONT font = nullptr);
+
+// `name` shortened with "..." to the grid's cell width in `dc`.
+std::u16string FitLabel(const std::u16string& name, HDC dc);
+
+inline constexpr WPARAM kActionItemPressed = 1;
+inline constexpr WPARAM kActionPictureDoubleClicked = 3;
+inline constexpr WPARAM kActionLabelDoubleClicked = 4;
+
+class CDWGListView : public framework::CSubclassWnd {
+ public:
+  CDWGListView() = default;
+  ~CDWGListView() override;
+
+  // A child of `parent` at the pixel rectangle, with the grid's own styles.
+  bool Create(HWND parent, int id, const RECT& area);
+  // Replaces the whole content; no picture is made here.
+  void SetBlockFiles(const std::vector<std::u16string>& paths);
+  // The caller has stored the new path at `index`; shows the new name.
+  void UpdateItemText(int index, const std::u16string& text);
+
+  // The path array: the caller may store a renamed item's new path here.
+  std::vector<std::u16string>& Paths() { return paths_; }
+  CScrollBarEx& Overlay() { return overlay_; }
+  HIMAGELIST ImageList() const { return images_; }
+  // Pictures made since creation (each item at most once per SetBlockFiles).
+  uint64_t PicturesMade() const { return picturesMade_; }
+
+  bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void MakePictures(int from, int to);
+  void AnswerDisplayInfo(NMLVDISPINFOW& info);
+  LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
+  void InvalidateLabel(int index);
+  void PostAction(WPARAM action, int index);
+  int ItemAt(POINT point) const;
+  HIMAGELIST NewImageList(int grow) const;
+
+  std::vector<std::u16string> paths_;
+  std::vector<int32_t> loaded_;
+  HIMAGELIST images_ = nullptr;
+  CScrollBarEx overlay_;
+  uint64_t picturesMade_ = 0;
+};
+
+}  // namespace dx
