@@ -12,6 +12,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb xauth imagemagick fonts-wqy-microhei fonts-wine x11-utils
   ntfs-3g locales
+  pkg-config curl
 )
 
 missing=()
