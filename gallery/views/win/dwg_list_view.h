@@ -4,8 +4,9 @@
 // parent as gallery actions 1 (press), 3 (picture) and 4 (label).
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
