@@ -1,0 +1,101 @@
+// CXmlDocument: a light markup document. The whole document is one UTF-16
+// text; parsing builds no node objects, only a table of element entries that
+// hold offsets into the text. Navigation moves three positions (parent
+// level, main element, child of the main element) over sibling lists.
+// Failures never throw: a bool result plus the diagnostics markup.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml_element_table.h"
+#include "xml/xml_file.h"
+
+class CXmlDocument {
+ public:
+  CXmlDocument();
+
+  // Replaces the text, empties the diagnostics and parses; true when the
+  // text is well-formed (no markup errors and exactly one top-level element).
+  bool SetText(std::u16string text);
+  const std::u16string& GetText() const { return text_; }
+  const std::u16string& GetDiagnostics() const { return diagnostics_; }
+
+  // Reads and parses a file in any supported encoding; true when it was read
+  // and is well-formed. The byte-order mark travels to SaveFile.
+  bool LoadFile(const std::u16string& path);
+  // Writes the text back in the form it was read in (or as its declaration
+  // says, or UTF-8).
+  bool SaveFile(const std::u16string& path);
+
+  void ResetPosition();
+  // Moves the main position to the next element of the parent level with the
+  // given name (any name when empty).
+  bool FindElement(std::u16string_view name = {});
+  // Moves the child position to the next child of the main element with the
+  // given name (any name when empty).
+  bool FindChildElement(std::u16string_view name = {});
+  bool EnterElement();
+  bool LeaveElement();
+
+  std::u16string GetAttribute(std::u16string_view name) const;
+  std::u16string GetElementText() const;
+  std::u16string GetChildText() const;
+
+  // Inserts <name/> (or <name>text</name>, text encoded) after the main
+  // element, or as the last element of the parent level, one per line. False
+  // only for a name that is empty or too long for an end tag, or when the
+  // text would outgrow 32-bit offsets.
+  bool AddElement(std::u16string_view name, std::u16string_view text = {});
+
+  uint32_t GetFileFlags() const { return file_flags_; }
+  void SetFileFlags(uint32_t flags) { file_flags_ = flags; }
+
+  // Read-only view of the parse result, for callers that inspect structure.
+  const ElementEntry& Entry(int32_t index) const { return entries_[index]; }
+  int32_t EntryCount() const { return free_index_; }
+  int32_t ParentPosition() const { return parent_pos_; }
+  int32_t MainPosition() const { return main_pos_; }
+  int32_t ChildPosition() const { return child_pos_; }
+
+ private:
+  struct OpenElement {
+    int32_t entry;
+    int32_t name_start;
+    int32_t name_length;
+    uint32_t name_hash;
+  };
+
+  bool Parse();
+  int32_t NewEntry();
+  void LinkAsLastChild(int32_t parent, int32_t index);
+  void CloseOpenElement(size_t depth, int32_t end_tag_start, int32_t end_tag_length);
+  void UnendOpenElements(size_t from_depth, int32_t offset2);
+  bool EndTagMatches(const OpenElement& open, int32_t name_start, int32_t name_length) const;
+  size_t FindOpenElement(int32_t name_start, int32_t name_length);
+  uint32_t NameHash(int32_t name_start, int32_t name_length) const;
+  void PushOpenElement(const OpenElement& open);
+  void PopOpenElement();
+
+  std::u16string_view NameOf(int32_t index) const;
+  std::u16string TextOf(int32_t index) const;
+  void ShiftFollowing(int32_t index, int32_t delta);
+
+  std::u16string text_;
+  std::u16string diagnostics_;
+  int32_t parent_pos_ = 0;
+  int32_t main_pos_ = 0;
+  int32_t child_pos_ = 0;
+  bool main_is_element_ = false;
+  int32_t free_index_ = 1;
+  uint32_t file_flags_ = 0;
+  CElementTable entries_;
+
+  // Parse state: the stack of open elements. Counts of open names by hash
+  // bucket are kept only after the first end tag that does not close the
+  // innermost element, so that runs of stray end tags stay linear.
+  std::vector<OpenElement> open_;
+  std::vector<uint32_t> open_name_counts_;
+};

@@ -1,0 +1,102 @@
+#include "xml/xml_names.h"
+
+#include "xml/xml_scanner.h"
+
+namespace xml_detail {
+
+namespace {
+
+char16_t LowerAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+size_t SkipWhitespace(std::u16string_view text, size_t pos, size_t limit) {
+  while (pos < limit && IsWhitespace(text[pos])) ++pos;
+  return pos;
+}
+
+size_t SkipUntilClass(std::u16string_view text, size_t pos, size_t limit, uint8_t stop) {
+  while (pos < limit && !(ClassOf(text[pos]) & stop)) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+std::u16string_view ReadName(std::u16string_view text, size_t name_pos) {
+  size_t begin = SkipWhitespace(text, name_pos, text.size());
+  size_t end = SkipUntilClass(text, begin, text.size(), kNameStop);
+  return text.substr(begin, end - begin);
+}
+
+bool NameMatches(std::u16string_view name, std::u16string_view requested, NameCase name_case) {
+  if (name.empty() || requested.empty() || requested[0] == u'/') return false;
+  if (name.size() > requested.size()) return false;
+  bool exact = name_case == NameCase::kExact;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char16_t a = name[i], b = requested[i];
+    if (a == b) {
+      if (a >= 128) exact = true;
+      continue;
+    }
+    if (exact || LowerAscii(a) != LowerAscii(b)) return false;
+  }
+  if (requested.size() == name.size()) return true;
+  char16_t after = requested[name.size()];
+  return after == u' ' || after == u'/' || after == u'=' || after == u'[' || after == u']';
+}
+
+std::optional<std::u16string_view> FindAttribute(std::u16string_view text, size_t name_pos,
+                                                 size_t limit, std::u16string_view requested,
+                                                 NameCase name_case) {
+  if (limit > text.size()) limit = text.size();
+  size_t pos = SkipUntilClass(text, SkipWhitespace(text, name_pos, limit), limit, kNameStop);
+  // Tokens: a quoted string, "=", a value after "=", or an attribute name.
+  std::optional<std::u16string_view> pending_name;
+  bool after_equals = false;
+  for (;;) {
+    pos = SkipWhitespace(text, pos, limit);
+    if (pos >= limit) break;
+    char16_t c = text[pos];
+    if (after_equals) {
+      std::u16string_view value;
+      if (c == u'"' || c == u'\'') {
+        size_t close = text.find(c, pos + 1);
+        if (close == std::u16string_view::npos || close > limit) close = limit;
+        value = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+      } else {
+        size_t end = pos;
+        while (end < limit && !IsWhitespace(text[end]) && text[end] != u'>') ++end;
+        value = text.substr(pos, end - pos);
+        pos = end;
+      }
+      if (pending_name && NameMatches(*pending_name, requested, name_case)) return value;
+      pending_name.reset();
+      after_equals = false;
+      continue;
+    }
+    if (c == u'=') {
+      after_equals = true;
+      ++pos;
+      continue;
+    }
+    // A name written without "=" is its own value.
+    if (pending_name && NameMatches(*pending_name, requested, name_case)) return pending_name;
+    pending_name.reset();
+    if (c == u'/' || c == u'>' || c == u'?') break;
+    if (c == u'"' || c == u'\'') {
+      size_t close = text.find(c, pos + 1);
+      pos = (close == std::u16string_view::npos || close >= limit) ? limit : close + 1;
+      continue;
+    }
+    size_t end = SkipUntilClass(text, pos, limit, kAttributeNameStop);
+    pending_name = text.substr(pos, end - pos);
+    pos = end;
+  }
+  if (pending_name && NameMatches(*pending_name, requested, name_case)) {
+    return after_equals ? std::u16string_view() : *pending_name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace xml_detail
