@@ -58,6 +58,11 @@ TEST(PrivateHeap, ReportsFailuresWithTheirMessages) {
   block = heap.Reallocate(block, 16, 32);
   EXPECT_EQ(static_cast<char*>(block)[0], 'x');
   heap.Free(block);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer aborts on impossible allocations";
+#endif
+#endif
   EXPECT_EQ(heap.Allocate(static_cast<size_t>(1) << 62), nullptr);
   ASSERT_EQ(ui.errors.size(), 1u);
   EXPECT_EQ(ui.errors[0].substr(0, 7), u"申请内存失败:");
