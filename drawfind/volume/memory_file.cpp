@@ -10,7 +10,7 @@ class CMemoryFile : public CFile {
   explicit CMemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
   bool ReadAt(uint64_t offset, void* buffer, uint32_t size) override {
     if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(buffer, bytes_.data() + offset, size);
+    if (size > 0) std::memcpy(buffer, bytes_.data() + offset, size);
     return true;
   }
   uint64_t Size() override { return bytes_.size(); }

@@ -281,14 +281,10 @@ bool CNtfsImage::MapMft() {
   for (const CRun& run : mftRuns_) {
     if (run.sparse) return false;
   }
-  // The table never holds more than 2^32 records; the cap also keeps the byte sizes below in
-  // range whatever the runs claim.
-  const uint64_t maxClusters =
-      (static_cast<uint64_t>(recordBytes) << 32) / geometry_.bytesPerCluster;
-  auto mappedClusters = [this, maxClusters] {
-    return std::min(mftRuns_.back().vcn + mftRuns_.back().length, maxClusters);
-  };
-  recordCount_ = mappedClusters() * geometry_.bytesPerCluster / recordBytes;
+  // The table cannot be larger than the volume: runs that claim more (the same clusters over
+  // and over) would make every walk of the table endless in practice.
+  if (MftClusters() > clusterLimit_) return false;
+  recordCount_ = MftClusters() * geometry_.bytesPerCluster / recordBytes;
 
   // A fragmented table continues in extension records named by the attribute list; each is
   // read through the part of the table mapped so far, in rising VCN order.
@@ -304,8 +300,8 @@ bool CNtfsImage::MapMft() {
       uint64_t segment = Load<uint64_t>(entry + 0x10) & kFileReferenceRecordMask;
       uint64_t startVcn = Load<uint64_t>(entry + 8);
       if (Load<uint32_t>(entry) != kAttributeData || entry[6] != 0 || segment == 0) continue;
-      if (startVcn != mftRuns_.back().vcn + mftRuns_.back().length) continue;
-      recordCount_ = mappedClusters() * geometry_.bytesPerCluster / recordBytes;
+      if (startVcn != MftClusters()) continue;
+      recordCount_ = MftClusters() * geometry_.bytesPerCluster / recordBytes;
       cachedChunk_ = UINT64_MAX;
       if (!ReadRecord(segment, &extension)) continue;
       CAttributeWalker extensionWalker(extension);
@@ -318,13 +314,14 @@ bool CNtfsImage::MapMft() {
               if (run.sparse) return false;
             }
             mftRuns_.insert(mftRuns_.end(), more.begin(), more.end());
+            if (MftClusters() > clusterLimit_) return false;
           }
           break;
         }
       }
     }
   }
-  uint64_t mappedBytes = mappedClusters() * geometry_.bytesPerCluster;
+  uint64_t mappedBytes = MftClusters() * geometry_.bytesPerCluster;
   recordCount_ = std::min(dataSize, mappedBytes) / recordBytes;
   cachedChunk_ = UINT64_MAX;
   return recordCount_ > 0;

@@ -22,7 +22,7 @@ class CWriter {
     bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
   }
   void PutBytes(const void* data, size_t size) {
-    bytes.append(static_cast<const char*>(data), size);
+    if (size > 0) bytes.append(static_cast<const char*>(data), size);
   }
   std::string bytes;
 };
@@ -36,7 +36,7 @@ class CReader {
   }
   bool GetBytes(void* data, size_t size) {
     if (size > bytes_.size() - at_) return false;
-    std::memcpy(data, bytes_.data() + at_, size);
+    if (size > 0) std::memcpy(data, bytes_.data() + at_, size);
     at_ += size;
     return true;
   }
@@ -235,6 +235,7 @@ bool CUsnJournal::Deserialize(const std::string& bytes) {
       !in.Get(&read.imageStamp_.size) || !in.Get(&read.imageStamp_.modified) || !in.Get(&count)) {
     return false;
   }
+  if (hasSnapshot > 1) return false;
   read.state_ = static_cast<State>(state);
   read.hasSnapshot_ = hasSnapshot != 0;
   // Each entry takes at least 28 bytes, which bounds the count before anything is reserved.
@@ -254,18 +255,21 @@ bool CUsnJournal::Deserialize(const std::string& bytes) {
   if (!in.Get(&recordBytes) || recordBytes != in.Left()) return false;
   read.records_.resize(recordBytes);
   if (!in.GetBytes(read.records_.data(), recordBytes)) return false;
-  if (read.nextUsn_ < read.firstUsn_ ||
-      static_cast<uint64_t>(read.nextUsn_ - read.firstUsn_) != recordBytes) {
+  if (read.firstUsn_ < 0 || read.nextUsn_ < read.firstUsn_ ||
+      static_cast<uint64_t>(read.nextUsn_) - static_cast<uint64_t>(read.firstUsn_) != recordBytes) {
     return false;
   }
+  // Every record whole, at the USN its position gives, its name inside it.
   for (size_t at = 0; at < read.records_.size();) {
-    uint32_t length;
+    USN_RECORD_V2 head;
     if (read.records_.size() - at < kUsnRecordNameOffset) return false;
-    std::memcpy(&length, read.records_.data() + at, 4);
-    if (length < kUsnRecordNameOffset || length % 8 != 0 || length > read.records_.size() - at) {
+    std::memcpy(&head, read.records_.data() + at, kUsnRecordNameOffset);
+    if (head.RecordLength != UsnRecordLength(head.FileNameLength) ||
+        head.RecordLength > read.records_.size() - at ||
+        head.Usn != read.firstUsn_ + static_cast<int64_t>(at)) {
       return false;
     }
-    at += length;
+    at += head.RecordLength;
   }
   *this = std::move(read);
   return true;

@@ -1,6 +1,7 @@
 // Prints what the NTFS image device answers for an image: the volume data, then one line per
 // enumerated file ("record<TAB>parent record<TAB>attributes<TAB>name", UTF-8), then the
-// journal records if the image has an active journal. Usage: volume_dump IMAGE
+// journal records if the image has an active journal.
+// Usage: volume_dump [--create-journal] IMAGE   (--create-journal: start one first, 8 MiB)
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -31,18 +32,26 @@ void PrintRecords(const std::vector<uint8_t>& buffer, uint32_t returned, bool wi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: volume_dump IMAGE\n");
+  bool createJournal = argc == 3 && std::strcmp(argv[1], "--create-journal") == 0;
+  if (argc != 2 && !createJournal) {
+    std::fprintf(stderr, "usage: volume_dump [--create-journal] IMAGE\n");
     return 2;
   }
+  const char* path = argv[argc - 1];
   uint32_t error = 0;
-  std::unique_ptr<CVolumeDevice> device = OpenImageVolumeDevice(Utf8ToUtf16(argv[1]), &error);
+  std::unique_ptr<CVolumeDevice> device = OpenImageVolumeDevice(Utf8ToUtf16(path), &error);
   if (!device) {
-    std::fprintf(stderr, "cannot open %s: error %u\n", argv[1], error);
+    std::fprintf(stderr, "cannot open %s: error %u\n", path, error);
+    return 1;
+  }
+  uint32_t returned = 0;
+  CREATE_USN_JOURNAL_DATA create = {0x800000, 0x100000};
+  if (createJournal && !device->Control(kFsctlCreateUsnJournal, &create, sizeof(create), nullptr, 0,
+                                        &returned, &error)) {
+    std::fprintf(stderr, "cannot create the journal: error %u\n", error);
     return 1;
   }
   NTFS_VOLUME_DATA_BUFFER volume;
-  uint32_t returned = 0;
   if (device->Control(kFsctlGetNtfsVolumeData, nullptr, 0, &volume, sizeof(volume), &returned,
                       &error)) {
     std::printf("# clusters %" PRId64 " free %" PRId64 " cluster %u record %u mft-lcn %" PRId64
