@@ -32,7 +32,7 @@ bool GetFileStamp(const std::u16string& path, CFileStamp* stamp);
 
 bool ReadWholeFile(const std::u16string& path, std::string* bytes);
 // Writes a sibling temporary file and renames it over path, so readers never see half a file.
-bool ReplaceFile(const std::u16string& path, const std::string& bytes);
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes);
 
 // The value of an environment variable as UTF-16; empty when unset.
 std::u16string GetEnvironmentText(const char* name);

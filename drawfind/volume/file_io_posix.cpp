@@ -83,7 +83,7 @@ bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
   return size == 0 || file->ReadAt(0, bytes->data(), static_cast<uint32_t>(size));
 }
 
-bool ReplaceFile(const std::u16string& path, const std::string& bytes) {
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes) {
   std::string target = Utf16ToUtf8(path);
   std::string temporary = target + ".tmp";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -93,7 +93,7 @@ bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
   return size == 0 || file->ReadAt(0, bytes->data(), static_cast<uint32_t>(size));
 }
 
-bool ReplaceFile(const std::u16string& path, const std::string& bytes) {
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes) {
   std::u16string target = NativePath(path);
   std::u16string temporary = target + u".tmp";
   HANDLE handle = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -227,7 +227,7 @@ class CImageVolumeDevice : public CVolumeDevice {
 
   void SaveJournal() {
     if (sidecarPath_.empty()) return;
-    ReplaceFile(sidecarPath_, journal_.Serialize());
+    WriteWholeFile(sidecarPath_, journal_.Serialize());
     sidecarExists_ = GetFileStamp(sidecarPath_, &sidecarStamp_);
   }
 
