@@ -79,6 +79,9 @@ bool CTesselDlg::OnInitDialog() {
   ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetText(L"Tilevo");
 
+  gallery::CAppProfileStore profile;
+  m_catalogueRefreshWanted = gallery::CGallerySettings(profile).CatalogueRefreshWanted();
+
   DWORD started = ::GetTickCount();
   m_tree = std::make_unique<gallery::CGalleryTree>(gallery::GetDataFolder(), *this);
   m_tree->LoadGalleryTree();
@@ -172,6 +175,7 @@ void CTesselDlg::ReportState(HWND receiver) const {
   state += L"search=" + framework::ToWide(m_strSearch) + L"\n";
   state += L"oper=" + framework::ToWide(m_strOper) + L"\n";
   state += L"ready=" + std::to_wstring(m_bReady ? 1 : 0) + L"\n";
+  state += L"catalogueRefresh=" + std::to_wstring(m_catalogueRefreshWanted ? 1 : 0) + L"\n";
   state += L"dataFolder=" + framework::ToWide(gallery::GetDataFolder()) + L"\n";
   const gallery::DisplayScale& display = gallery::GetDisplayScale();
   state += L"scale=" + std::to_wstring(static_cast<int>(display.scale * 100.0f + 0.5f)) + L"\n";

@@ -50,6 +50,7 @@ class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents
   bool m_bReady = false;
   int m_nUserId = -1;
   bool m_newFolderEnabled = true;
+  bool m_catalogueRefreshWanted = true;  // "RequestNetwork"; the refresh comes with the catalogue
   std::unique_ptr<gallery::CGalleryTree> m_tree;
   HICON m_icon = nullptr;
 };
