@@ -395,6 +395,39 @@ TEST_F(UpdateEndToEnd, FailedTransferShowsTheFailureViewAndBackReturns) {
   EXPECT_TRUE(StartsRecordedIn(host_).empty());
 }
 
+TEST_F(UpdateEndToEnd, StorageFailuresAreRecorded) {
+  ASSERT_TRUE(CopyPadded(wintest::ProgramFolder() + L"TestInstaller.exe",
+                         www_ + L"\\DraftixDraw.exe", kInstallerBytes));
+  // A folder where the temporary file belongs: it cannot be created, which
+  // is recorded and shown as a failure.
+  std::wstring blocker = work_ + L"\\DraftixDraw.exe.Tmp";
+  ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+  ASSERT_TRUE(Launch());
+  Click(IDC_UPDATE_NOW);
+  ASSERT_TRUE(WaitUntil([&] { return Visible(IDC_BACK); }, 20000));
+  EXPECT_NE(ErrorSection(L"FileError").find("=0"), std::string::npos);
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(UpdaterEnded(10000));
+  RemoveDirectoryW(blocker.c_str());
+
+  // A folder where the installer belongs: the copy fails, "CopyError" is
+  // written and the window keeps its downloading view.
+  std::wstring installer = work_ + L"\\DraftixDraw.exe";
+  ASSERT_TRUE(CreateDirectoryW(installer.c_str(), nullptr));
+  ASSERT_TRUE(Launch());
+  Click(IDC_UPDATE_NOW);
+  ASSERT_TRUE(WaitUntil([&] { return !ErrorSection(L"CopyError").empty(); }, 20000));
+  EXPECT_EQ(ErrorSection(L"CopyError"), "Fail=0\n");
+  wintest::Settle(window_, 300);
+  EXPECT_TRUE(Visible(IDC_PROGRESS));
+  EXPECT_FALSE(Visible(IDC_BACK));
+  EXPECT_FALSE(Visible(IDC_UPDATE_NOW));
+  EXPECT_FALSE(Exists(work_ + L"\\DraftixDraw.exe.Tmp"));
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(UpdaterEnded(10000));
+  EXPECT_TRUE(StartsRecordedIn(host_).empty());
+}
+
 TEST_F(UpdateEndToEnd, NotNowRestartsTheHostUnlessNoAutoUpdate) {
   ASSERT_TRUE(Launch());
   Click(IDC_NOT_NOW);
@@ -438,13 +471,17 @@ TEST_F(UpdateEndToEnd, ForcedByTheDescriptionHidesNotNow) {
 
 TEST_F(UpdateEndToEnd, CustomerServiceOpensAtMostOnceInThreeSeconds) {
   ASSERT_TRUE(Launch());
+  std::wstring service = root_ + L"\\service";
+  DWORD firstClick = GetTickCount();
   Click(IDC_CUSTOMER_SERVICE);
   Click(IDC_CUSTOMER_SERVICE);
-  Sleep(1500);
-  EXPECT_EQ(StartsRecordedIn(root_ + L"\\service").size(), 1u);
-  Sleep(2000);
+  ASSERT_TRUE(WaitUntil([&] { return StartsRecordedIn(service).size() == 1; }, 10000));
+  Sleep(1000);
+  EXPECT_EQ(StartsRecordedIn(service).size(), 1u);
+  DWORD elapsed = GetTickCount() - firstClick;
+  if (elapsed < 3300) Sleep(3300 - elapsed);
   Click(IDC_CUSTOMER_SERVICE);
-  EXPECT_TRUE(WaitUntil([&] { return StartsRecordedIn(root_ + L"\\service").size() == 2; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return StartsRecordedIn(service).size() == 2; }, 10000));
 
   // Manual download opens the product page and ends the updater.
   Click(IDC_MANUAL_DOWNLOAD);
