@@ -39,4 +39,24 @@ std::u16string CollectedBlockFileName(std::u16string_view name) {
   return file;
 }
 
+FolderNameDecision DecideFolderName(const FolderNameRequest& request,
+                                    const std::function<bool(const std::u16string&)>& exists) {
+  FolderNameDecision decision;
+  decision.name = TrimBlanks(request.typed);
+  if (decision.name.empty()) {
+    decision.outcome = FolderNameOutcome::kNothing;
+  } else if (request.oldName != nullptr && decision.name == *request.oldName) {
+    decision.outcome = FolderNameOutcome::kCancel;
+  } else if (ContainsSpecialCharacters(decision.name)) {
+    decision.outcome = FolderNameOutcome::kSpecialCharacters;
+  } else {
+    std::u16string path(request.parentFolder);
+    path += u'\\';
+    path += decision.name;
+    path += request.extension;
+    decision.outcome = exists(path) ? FolderNameOutcome::kNameExists : FolderNameOutcome::kAccept;
+  }
+  return decision;
+}
+
 }  // namespace dx

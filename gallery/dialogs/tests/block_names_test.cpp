@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace dx {
 namespace {
@@ -80,6 +81,53 @@ TEST(BlockNames, CollectedBlockFileName) {
       {u"x.dwgx", u"x.dwgx.dwg"}, {u"dwg", u"dwg.dwg"},       {u"", u".dwg"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(CollectedBlockFileName(in), out) << Utf8(in);
+}
+
+}  // namespace
+}  // namespace dx
+
+namespace dx {
+namespace {
+
+TEST(BlockNames, FolderNameDecision) {
+  const std::u16string old = u"门窗";
+  std::vector<std::u16string> asked;
+  auto exists = [&](const std::u16string& path) {
+    asked.push_back(path);
+    return path == u"C:\\fav\\家具" || path == u"C:\\fav\\door.dwg";
+  };
+  struct Case {
+    const char* what;
+    std::u16string_view typed;
+    std::u16string_view extension;
+    const std::u16string* oldName;
+    FolderNameOutcome outcome;
+    std::u16string_view name;
+  };
+  const Case cases[] = {
+      {"new name, blanks trimmed", u"  新文件夹 ", u"", nullptr, FolderNameOutcome::kAccept,
+       u"新文件夹"},
+      {"only blanks", u"   ", u"", nullptr, FolderNameOutcome::kNothing, u""},
+      {"existing folder", u"家具", u"", nullptr, FolderNameOutcome::kNameExists, u"家具"},
+      {"full stop", u"a.b", u"", nullptr, FolderNameOutcome::kSpecialCharacters, u"a.b"},
+      {"rename to itself", u" 门窗 ", u"", &old, FolderNameOutcome::kCancel, u"门窗"},
+      {"rename to existing", u"家具", u"", &old, FolderNameOutcome::kNameExists, u"家具"},
+      {"block file exists with extension", u"door", u".dwg", &old, FolderNameOutcome::kNameExists,
+       u"door"},
+      {"block file free", u"window", u".dwg", &old, FolderNameOutcome::kAccept, u"window"},
+      {"doubled ellipsis", u"a\u2026\u2026", u"", nullptr, FolderNameOutcome::kSpecialCharacters,
+       u"a\u2026\u2026"},
+  };
+  for (const Case& c : cases) {
+    const FolderNameDecision decision =
+        DecideFolderName({c.typed, u"C:\\fav", c.extension, c.oldName}, exists);
+    EXPECT_EQ(decision.outcome, c.outcome) << c.what;
+    EXPECT_EQ(decision.name, c.name) << c.what;
+  }
+  // Names refused before the file system is asked never reach it.
+  EXPECT_EQ(asked,
+            (std::vector<std::u16string>{u"C:\\fav\\新文件夹", u"C:\\fav\\家具", u"C:\\fav\\家具",
+                                         u"C:\\fav\\door.dwg", u"C:\\fav\\window.dwg"}));
 }
 
 }  // namespace

@@ -108,6 +108,53 @@ bool CCapture::Contains(const RECT& area, COLORREF colour) const {
   return false;
 }
 
+namespace {
+
+struct StepRun {
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+};
+StepRun* g_stepRun = nullptr;
+
+void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_stepRun == nullptr || g_stepRun->next >= g_stepRun->steps.size()) return;
+  // Advance first: a step may run a nested loop that dispatches more ticks.
+  const size_t index = g_stepRun->next++;
+  g_stepRun->steps[index]();
+}
+
+}  // namespace
+
+INT_PTR RunWithSteps(const std::function<INT_PTR()>& runModal,
+                     std::vector<std::function<void()>> steps, UINT interval) {
+  StepRun run{std::move(steps)};
+  g_stepRun = &run;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, interval, RunNextStep);
+  const INT_PTR result = runModal();
+  ::KillTimer(nullptr, timer);
+  g_stepRun = nullptr;
+  return result;
+}
+
+HWND FindDialogWithChild(int childId) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{childId, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (::IsWindowVisible(window) && ::GetDlgItem(window, s->id) != nullptr) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void SaveShot(HWND window, const std::wstring& name) {
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump(50);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ class CCapture {
   int width_;
   int height_;
 };
+
+// Runs `runModal` (a modal dialog's run) while a thread timer performs one
+// step every `interval` ms; returns the run's result. Steps that open another
+// modal window must post, not send, so the next steps can still run.
+INT_PTR RunWithSteps(const std::function<INT_PTR()>& runModal,
+                     std::vector<std::function<void()>> steps, UINT interval = 150);
+
+// A visible top-level window of this thread that has a child with `childId`.
+HWND FindDialogWithChild(int childId);
 
 // Saves the window as out/screenshots/<name>.png (or beside the test).
 void SaveShot(HWND window, const std::wstring& name);

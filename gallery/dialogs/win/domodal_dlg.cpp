@@ -1,0 +1,38 @@
+#include "dialogs/win/domodal_dlg.h"
+
+namespace dx {
+namespace {
+
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 800;
+constexpr UINT kGalleryRequestMessage = WM_USER + 104;  // 1128, to the host
+constexpr LPARAM kKeepAliveRequest = 14;
+
+}  // namespace
+
+bool CDomodalDlg::OnInitDialog() {
+  ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  StartTimer(kTickTimer, kTickMilliseconds);
+  return false;
+}
+
+void CDomodalDlg::OnTimer(UINT_PTR id) {
+  if (id != kTickTimer) return;
+  // Counted across every wait of the process.
+  static unsigned ticks = 0;
+  if (userId_ == kUserIdWaiting && ::IsWindow(hostWindow_)) {
+    if (++ticks % 3 == 0) {
+      ::PostMessageW(hostWindow_, kGalleryRequestMessage, reinterpret_cast<WPARAM>(mainWindow_),
+                     kKeepAliveRequest);
+    }
+    return;
+  }
+  StopTimer(kTickTimer);
+  EndDialog(IDOK);
+}
+
+bool CDomodalDlg::PreTranslateMessage(MSG* message) {
+  return message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
+}
+
+}  // namespace dx

@@ -1,0 +1,301 @@
+// The collect, folder and wait dialogs under Wine, driven by timed steps.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "controls/win/pop_tip_dlg.h"
+#include "controls/win/tests/gallery_test_window.h"
+#include "dialogs/win/collection_dlg.h"
+#include "dialogs/win/domodal_dlg.h"
+#include "dialogs/win/folder_dialogs.h"
+#include "dwggen/dwg_sample_writer.h"
+#include "framework/text.h"
+#include "preview/win/thumbnail_win32.h"
+
+namespace dx {
+namespace {
+
+using test::CCapture;
+using test::RunWithSteps;
+
+constexpr COLORREF kErrorColour = RGB(235, 83, 80);
+namespace fs = std::filesystem;
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::UseGalleryDisplay();
+    ASSERT_TRUE(host_.Open(760, 480));
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    root_ = fs::path(temp) / L"dx_dialog_tests";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    host_.EndDialog(0);
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+
+  static void Type(HWND dialog, const wchar_t* text) {
+    ::SetWindowTextW(::GetDlgItem(dialog, CFolderNameDlg::kEditId), text);
+  }
+  static void Press(HWND dialog, int id) {
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  test::CHostDialog host_;
+  fs::path root_;
+};
+
+TEST_F(Dialogs, NewFolderShowsErrorsUntilTheNameIsFreeAndTrimsIt) {
+  fs::create_directories(root_ / L"家具");
+  CNewFolderDlg dialog(host_.Handle());
+  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  dialog.SetName(u"收藏夹1");
+  HWND window = nullptr;
+  bool frameRed = false, frameGreyAfterTyping = false;
+  CFolderNameDlg::ErrorState afterDot{}, afterExisting{}, afterTyping{};
+  const INT_PTR result = RunWithSteps([&] { return dialog.DoModal(); },
+                                      {
+                                          [&] {
+                                            window = dialog.Handle();
+                                            Type(window, L"家具");
+                                            Press(window, CFolderNameDlg::kConfirmId);
+                                          },
+                                          [&] {
+                                            afterExisting = dialog.Error();
+                                            frameRed = CCapture(window)(31, 90) == kErrorColour;
+                                            test::SaveShot(window, L"dialogs_new_folder_error");
+                                            Type(window, L"a.b");
+                                            Press(window, CFolderNameDlg::kConfirmId);
+                                          },
+                                          [&] {
+                                            afterDot = dialog.Error();
+                                            Type(window, L"家具2");
+                                          },
+                                          [&] {
+                                            afterTyping = dialog.Error();
+                                            frameGreyAfterTyping =
+                                                CCapture(window)(31, 90) == RGB(183, 183, 183);
+                                            Type(window, L"  新文件夹  ");
+                                            Press(window, CFolderNameDlg::kConfirmId);
+                                          },
+                                      });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(afterExisting, CFolderNameDlg::kNameExists);
+  EXPECT_TRUE(frameRed);
+  EXPECT_EQ(afterDot, CFolderNameDlg::kSpecialCharacters);
+  EXPECT_EQ(afterTyping, CFolderNameDlg::kNoError);
+  EXPECT_TRUE(frameGreyAfterTyping);
+  EXPECT_EQ(dialog.Name(), u"新文件夹");
+}
+
+TEST_F(Dialogs, RenameToTheSameNameCancelsEmptyNameDoesNothingEscapeIsSwallowed) {
+  CModifyFolderDlg dialog(host_.Handle());
+  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  dialog.SetCurrentName(u"门窗");
+  bool openAfterEscape = false, openAfterEmpty = false;
+  const INT_PTR result =
+      RunWithSteps([&] { return dialog.DoModal(); },
+                   {
+                       [&] {
+                         test::SaveShot(dialog.Handle(), L"dialogs_rename");
+                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                        WM_KEYDOWN, VK_ESCAPE, 0);
+                       },
+                       [&] {
+                         openAfterEscape = ::IsWindow(dialog.Handle()) != FALSE;
+                         Type(dialog.Handle(), L"   ");
+                         Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
+                       },
+                       [&] {
+                         openAfterEmpty = ::IsWindow(dialog.Handle()) != FALSE;
+                         Type(dialog.Handle(), L" 门窗 ");
+                         Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
+                       },
+                   });
+  EXPECT_TRUE(openAfterEscape);
+  EXPECT_TRUE(openAfterEmpty);
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(Dialogs, RenamingABlockFileChecksTheNameWithItsExtensionAndEnterConfirms) {
+  std::ofstream(root_ / L"door.dwg") << "x";
+  CModifyFolderDlg dialog(host_.Handle());
+  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  dialog.SetCurrentName(u"old");
+  dialog.SetBlockFile(framework::ToU16((root_ / L"old.dwg").wstring()));
+  CFolderNameDlg::ErrorState afterExisting{};
+  const INT_PTR result =
+      RunWithSteps([&] { return dialog.DoModal(); },
+                   {
+                       [&] {
+                         Type(dialog.Handle(), L"door");
+                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                        WM_KEYDOWN, VK_RETURN, 0);
+                       },
+                       [&] {
+                         afterExisting = dialog.Error();
+                         Type(dialog.Handle(), L"window");
+                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                        WM_KEYDOWN, VK_RETURN, 0);
+                       },
+                   });
+  EXPECT_EQ(afterExisting, CFolderNameDlg::kNameExists);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.Name(), u"window");
+}
+
+class Collect : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    favourites_ = root_ / L"Blocara" / L"我的收藏";
+    source_ = root_ / L"Door.dwg";
+    WriteBytesToFile(source_,
+                     BuildDwgSample(MakeDrawingPicture(180, 120, 4, false), DwgVariant::kGood));
+  }
+
+  // Runs the dialog for the block "Door"; `steps` run after the first look.
+  INT_PTR Run(CCollectiondlg& dialog, std::vector<std::function<void()>> steps) {
+    dialog.SetDataFolder(framework::ToU16(root_.wstring()));
+    dialog.SetBlockName(u"Door");
+    dialog.SetSourcePath(framework::ToU16(source_.wstring()));
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP preview = ReadDwgPreview(screen, source_.c_str());
+    ::ReleaseDC(nullptr, screen);
+    dialog.SetThumbnail(preview);
+    if (preview) ::DeleteObject(preview);
+    return RunWithSteps([&] { return dialog.DoModal(); }, std::move(steps));
+  }
+
+  fs::path favourites_;
+  fs::path source_;
+};
+
+TEST_F(Collect, CopiesIntoThePickedFolderUnderTheLowerCaseName) {
+  fs::create_directories(favourites_ / L"F");
+  fs::create_directories(favourites_ / L"G");
+  CCollectiondlg dialog(host_.Handle());
+  std::u16string firstSelected;
+  int entries = 0;
+  const INT_PTR result =
+      Run(dialog, {
+                      [&] {
+                        firstSelected = dialog.SelectedFolder();
+                        HWND list = ::GetDlgItem(dialog.Handle(), CCollectiondlg::kFolderListId);
+                        entries = int(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+                        test::SaveShot(dialog.Handle(), L"dialogs_collect");
+                        // Pick the entry that is not selected yet.
+                        const int other = firstSelected == u"F" ? 1 : 0;
+                        ::SendMessageW(list, CB_SETCURSEL, other, 0);
+                        ::SendMessageW(dialog.Handle(), WM_COMMAND,
+                                       MAKEWPARAM(CCollectiondlg::kFolderListId, CBN_SELENDOK),
+                                       reinterpret_cast<LPARAM>(list));
+                      },
+                      [&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); },
+                  });
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_NE(dialog.SelectedFolder(), firstSelected);
+  const fs::path stored = favourites_ / framework::ToWide(dialog.SelectedFolder()) / L"door.dwg";
+  EXPECT_TRUE(fs::exists(stored));
+  EXPECT_EQ(Read(stored), Read(source_));
+  EXPECT_FALSE(dialog.InvalidName());
+}
+
+TEST_F(Collect, ExistingBlockIsReplacedOnlyWhenTheUserAgrees) {
+  fs::create_directories(favourites_ / L"F");
+  const fs::path target = favourites_ / L"F" / L"door.dwg";
+  struct Case {
+    int answer;
+    INT_PTR result;
+    bool replaced;
+  };
+  for (const Case& c : {Case{CPopTipDlg::kSecondButtonId, IDCANCEL, false},
+                        Case{CPopTipDlg::kFirstButtonId, IDOK, true}}) {
+    std::ofstream(target, std::ios::binary) << "older block";
+    CCollectiondlg dialog(host_.Handle());
+    bool asked = false;
+    const INT_PTR result =
+        Run(dialog, {
+                        [&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); },
+                        [&] {
+                          HWND question = test::FindDialogWithChild(CPopTipDlg::kFirstButtonId);
+                          asked = question != nullptr && !::IsWindowVisible(dialog.Handle());
+                          if (question == nullptr) return;
+                          if (c.replaced) test::SaveShot(question, L"dialogs_collect_replace");
+                          Press(question, c.answer);
+                        },
+                    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Read(target) == Read(source_), c.replaced);
+  }
+}
+
+TEST_F(Collect, WithoutFavouritesFoldersOffersTheFirstDefaultAndCancelCopiesNothing) {
+  CCollectiondlg dialog(host_.Handle());
+  const INT_PTR result = Run(dialog, {[&] { Press(dialog.Handle(), CCollectiondlg::kCancelId); }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(dialog.SelectedFolder(), u"收藏夹1");
+  EXPECT_FALSE(fs::exists(favourites_));
+}
+
+TEST_F(Collect, MissingTargetFolderEndsWithCancel) {
+  // "收藏夹1" is offered but does not exist: the copy fails.
+  CCollectiondlg dialog(host_.Handle());
+  const INT_PTR result = Run(dialog, {[&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); }});
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(Dialogs, WaitPostsKeepAliveEveryThirdTickUntilTheAnswerComes) {
+  int userId = kUserIdWaiting;
+  HWND hostWindow = host_.Handle();
+  CDomodalDlg wait(host_.Handle(), userId, hostWindow);
+  bool invisible = false;
+  std::vector<std::function<void()>> steps;
+  steps.push_back([&] { invisible = !::IsWindowVisible(wait.Handle()); });
+  // About 2.6 s of waiting, then the host's answer.
+  for (int i = 0; i < 16; ++i) steps.push_back([] {});
+  steps.push_back([&] { userId = 7; });
+  host_.posted.clear();
+  const DWORD start = ::GetTickCount();
+  const INT_PTR result = RunWithSteps([&] { return wait.DoModal(); }, std::move(steps));
+  const DWORD elapsed = ::GetTickCount() - start;
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(invisible);
+  EXPECT_LT(elapsed, 5000u);
+  int keepAlives = 0;
+  for (const test::PostedMessage& m : host_.posted) {
+    if (m.message != WM_USER + 104) continue;
+    ++keepAlives;
+    EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(host_.Handle()));
+    EXPECT_EQ(m.lParam, 14);
+  }
+  EXPECT_EQ(keepAlives, 1);
+}
+
+TEST_F(Dialogs, WaitEndsAtTheFirstTickWhenTheHostIsGone) {
+  int userId = kUserIdWaiting;
+  HWND hostWindow = nullptr;
+  CDomodalDlg wait(host_.Handle(), userId, hostWindow);
+  host_.posted.clear();
+  EXPECT_EQ(wait.DoModal(), IDOK);
+  EXPECT_TRUE(host_.posted.empty());
+}
+
+}  // namespace
+}  // namespace dx
