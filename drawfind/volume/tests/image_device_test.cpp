@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -215,6 +216,182 @@ TEST_F(ImageDeviceTest, FileWithAttributeListIsListedOnceUnderOneOfItsNames) {
   }
   EXPECT_EQ(times, 1);
   ExpectEnumerationMatches(mounted, listed);
+}
+
+// Undoes and redoes the update-sequence protection of a 1024-byte file record.
+void Unprotect(uint8_t* record) {
+  uint16_t usaOffset;
+  std::memcpy(&usaOffset, record + 4, 2);
+  for (int stride = 1; stride <= 2; ++stride) {
+    std::memcpy(record + stride * 512 - 2, record + usaOffset + 2 * stride, 2);
+  }
+}
+
+void Protect(uint8_t* record) {
+  uint16_t usaOffset, check;
+  std::memcpy(&usaOffset, record + 4, 2);
+  std::memcpy(&check, record + usaOffset, 2);
+  ++check;
+  std::memcpy(record + usaOffset, &check, 2);
+  for (int stride = 1; stride <= 2; ++stride) {
+    std::memcpy(record + usaOffset + 2 * stride, record + stride * 512 - 2, 2);
+    std::memcpy(record + stride * 512 - 2, &check, 2);
+  }
+}
+
+// One mapping pair in its shortest form, and the terminator.
+std::vector<uint8_t> OneRun(uint64_t length, uint64_t lcn) {
+  std::vector<uint8_t> lengthBytes, lcnBytes;
+  for (uint64_t v = length; v != 0; v >>= 8) lengthBytes.push_back(static_cast<uint8_t>(v));
+  // The offset is signed: keep a clear top bit.
+  for (uint64_t v = lcn; v != 0 || (!lcnBytes.empty() && (lcnBytes.back() & 0x80)); v >>= 8) {
+    lcnBytes.push_back(static_cast<uint8_t>(v));
+  }
+  std::vector<uint8_t> pairs = {static_cast<uint8_t>(lengthBytes.size() | (lcnBytes.size() << 4))};
+  pairs.insert(pairs.end(), lengthBytes.begin(), lengthBytes.end());
+  pairs.insert(pairs.end(), lcnBytes.begin(), lcnBytes.end());
+  pairs.push_back(0);
+  return pairs;
+}
+
+template <class T>
+void Put(std::vector<uint8_t>* bytes, size_t at, T value) {
+  if (bytes->size() < at + sizeof(T)) bytes->resize(at + sizeof(T));
+  std::memcpy(bytes->data() + at, &value, sizeof(T));
+}
+
+// On a very fragmented volume the $MFT's own extents spill into extension records named by
+// an attribute list in record 0. ntfs-3g does not make one on a small image, so the test moves
+// the second half of the table's run into record 30 and lists it there.
+TEST_F(ImageDeviceTest, MasterFileTableContinuedThroughItsAttributeList) {
+  ASSERT_TRUE(scratch_.Create(8));
+  ASSERT_TRUE(scratch_.Mount());
+  WriteFile(scratch_.Root() / "beyond.dwg", "x");
+  ASSERT_TRUE(scratch_.Unmount());
+  std::string image;
+  {
+    std::ifstream in(scratch_.Image(), std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  uint32_t error = 0;
+  std::unique_ptr<CVolumeDevice> original = OpenMemoryImageVolumeDevice(image, &error);
+  ASSERT_TRUE(original);
+  std::vector<CListedRecord> expected = EnumerateAll(*original, kScanBuffer, &error);
+
+  uint64_t mftLcn;
+  std::memcpy(&mftLcn, image.data() + 0x30, 8);
+  uint8_t* base = reinterpret_cast<uint8_t*>(image.data()) + mftLcn * 4096;
+  uint8_t* extension = base + 30 * 1024;
+  ASSERT_EQ(extension[0x16] & 1, 0) << "record 30 must be free";
+  Unprotect(base);
+  std::vector<uint8_t> record(base, base + 1024);
+
+  // Record 0: find the attributes, shorten $DATA to the first 8 clusters.
+  constexpr uint32_t kSplit = 8;
+  uint16_t first;
+  std::memcpy(&first, record.data() + 0x14, 2);
+  struct Listed {
+    uint32_t type;
+    uint16_t id;
+    uint64_t vcn;
+    uint64_t segment;
+  };
+  std::vector<Listed> listed;
+  size_t afterStandard = 0;
+  uint64_t clusters = 0, lcn = 0;
+  for (size_t at = first; at + 8 <= record.size();) {
+    uint32_t type, length;
+    std::memcpy(&type, record.data() + at, 4);
+    std::memcpy(&length, record.data() + at + 4, 4);
+    if (type == kAttributeEnd) break;
+    uint16_t id;
+    std::memcpy(&id, record.data() + at + 14, 2);
+    listed.push_back({type, id, 0, 0});
+    if (type == kAttributeStandardInformation) afterStandard = at + length;
+    if (type == kAttributeData) {
+      uint16_t pairsAt;
+      std::memcpy(&pairsAt, record.data() + at + 0x20, 2);
+      std::vector<CRun> runs;
+      ASSERT_TRUE(DecodeRuns(record.data() + at + pairsAt, length - pairsAt, 0, 1u << 30, &runs));
+      ASSERT_EQ(runs.size(), 1u);
+      clusters = runs[0].length;
+      lcn = runs[0].lcn;
+      ASSERT_GT(clusters, 16u) << "record 64 must lie in the moved half";
+      std::vector<uint8_t> pairs = OneRun(kSplit, lcn);
+      ASSERT_LE(pairsAt + pairs.size(), length);
+      std::memset(record.data() + at + pairsAt, 0, length - pairsAt);
+      std::memcpy(record.data() + at + pairsAt, pairs.data(), pairs.size());
+      Put<uint64_t>(&record, at + 0x18, kSplit - 1);
+      listed.push_back({kAttributeData, 0, kSplit, 30});
+    }
+    at += length;
+  }
+  ASSERT_NE(afterStandard, 0u);
+
+  // The attribute list, resident, right after $STANDARD_INFORMATION.
+  std::vector<uint8_t> list(0x18);
+  Put<uint32_t>(&list, 0, kAttributeList);
+  Put<uint16_t>(&list, 0x0A, 0x18);
+  Put<uint16_t>(&list, 0x0E, 0x40);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    size_t at = 0x18 + i * 0x20;
+    Put<uint32_t>(&list, at, listed[i].type);
+    Put<uint16_t>(&list, at + 4, 0x20);
+    list[at + 7] = 0x1A;
+    Put<uint64_t>(&list, at + 8, listed[i].vcn);
+    Put<uint64_t>(&list, at + 0x10, listed[i].segment | (1ull << 48));
+    Put<uint16_t>(&list, at + 0x18, listed[i].id);
+    Put<uint16_t>(&list, at + 0x1E, 0);
+  }
+  Put<uint32_t>(&list, 4, static_cast<uint32_t>(list.size()));
+  Put<uint32_t>(&list, 0x10, static_cast<uint32_t>(list.size() - 0x18));
+  Put<uint16_t>(&list, 0x14, 0x18);
+  uint32_t used;
+  std::memcpy(&used, record.data() + 0x18, 4);
+  record.insert(record.begin() + static_cast<ptrdiff_t>(afterStandard), list.begin(), list.end());
+  record.resize(1024);
+  Put<uint32_t>(&record, 0x18, used + static_cast<uint32_t>(list.size()));
+  ASSERT_LE(used + list.size(), 1024u - 8);
+  std::memcpy(base, record.data(), 1024);
+  Protect(base);
+
+  // Record 30: an extension record of record 0 holding $DATA from cluster 8 on.
+  std::vector<uint8_t> more(1024, 0);
+  std::memcpy(more.data(), "FILE", 4);
+  Put<uint16_t>(&more, 4, 0x30);
+  Put<uint16_t>(&more, 6, 3);
+  Put<uint16_t>(&more, 0x10, 1);
+  Put<uint16_t>(&more, 0x14, 0x38);
+  Put<uint16_t>(&more, 0x16, 1);
+  Put<uint32_t>(&more, 0x1C, 1024);
+  Put<uint64_t>(&more, 0x20, 1ull << 48);
+  Put<uint32_t>(&more, 0x2C, 30);
+  std::vector<uint8_t> pairs =
+      OneRun(static_cast<uint32_t>(clusters - kSplit), static_cast<uint32_t>(lcn + kSplit));
+  const uint32_t dataLength = (0x40 + static_cast<uint32_t>(pairs.size()) + 7) & ~7u;
+  Put<uint32_t>(&more, 0x38, kAttributeData);
+  Put<uint32_t>(&more, 0x38 + 4, dataLength);
+  more[0x38 + 8] = 1;
+  Put<uint16_t>(&more, 0x38 + 0x0A, 0x40);
+  Put<uint64_t>(&more, 0x38 + 0x10, kSplit);
+  Put<uint64_t>(&more, 0x38 + 0x18, clusters - 1);
+  Put<uint16_t>(&more, 0x38 + 0x20, 0x40);
+  std::memcpy(more.data() + 0x38 + 0x40, pairs.data(), pairs.size());
+  Put<uint32_t>(&more, 0x38 + dataLength, kAttributeEnd);
+  Put<uint32_t>(&more, 0x18, 0x38 + dataLength + 8);
+  std::memcpy(extension, more.data(), 1024);
+  Protect(extension);
+
+  std::unique_ptr<CVolumeDevice> device = OpenMemoryImageVolumeDevice(image, &error);
+  ASSERT_TRUE(device) << error;
+  std::vector<CListedRecord> rows = EnumerateAll(*device, kScanBuffer, &error);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].record, expected[i].record);
+    EXPECT_EQ(rows[i].name, expected[i].name);
+  }
+  EXPECT_EQ(rows.back().name, "beyond.dwg");
+  EXPECT_GE(rows.back().record, 64u);
 }
 
 // What the directory database does with journal records (the change journal monitor's
