@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   document.SetText(FuzzText(data, size));
   CheckEntries(document);
   Walk(document, 0);
-  Check(document.GetDiagnostics().size() < 1200);
+  // Findings stop once the markup reaches 1,000 characters: only the last
+  // entry may start beyond that.
+  const std::u16string& diagnostics = document.GetDiagnostics();
+  Check(diagnostics.empty() || diagnostics.rfind(u'<') < 1000);
 
   // Add where the walk left the positions, then inside the first element.
   document.AddElement(u"added", u"a<b&c");

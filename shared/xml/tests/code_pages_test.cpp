@@ -74,7 +74,7 @@ TEST(TextTranscoder, ReportsLoss) {
   EXPECT_EQ(Convert(u"UTF-16", u"windows-1252", Utf16Bytes(u"abc"), &lost), "abc");
   EXPECT_FALSE(lost);
   // The converters of these code pages cannot tell.
-  Convert(u"UTF-16", u"gb18030", Utf16Bytes(u"a\xDC00"), &lost);
+  Convert(u"UTF-16", u"utf-7", Utf16Bytes(u"a\xDC00"), &lost);
   EXPECT_FALSE(lost);
 }
 

@@ -57,10 +57,9 @@ TEST(Entities, NameTableIsComplete) {
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     lower.insert(name);
     // Every name decodes to its own code.
-    std::u16string reference =
-        u"&" +
-        std::u16string(references[i].name, references[i].name + std::strlen(references[i].name)) +
-        u";";
+    std::u16string reference(1, u'&');
+    reference.append(references[i].name, references[i].name + std::strlen(references[i].name));
+    reference += u';';
     EXPECT_EQ(DecodeEntities(reference), std::u16string(1, char16_t(references[i].code)))
         << references[i].name;
   }
