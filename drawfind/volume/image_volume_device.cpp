@@ -329,16 +329,17 @@ class CImageVolumeDevice : public CVolumeDevice {
     READ_USN_JOURNAL_DATA request;
     std::memcpy(&request, in, sizeof(request));
     if (request.UsnJournalID != journal_.Id()) return Fail(kErrorInvalidParameter, error);
-    if (request.StartUsn < journal_.FirstUsn()) return Fail(kErrorJournalEntryDeleted, error);
-    if (request.StartUsn > journal_.NextUsn()) return Fail(kErrorInvalidParameter, error);
+    // Start USN 0 means "from the first record there is", as the driver documents.
+    const int64_t start = request.StartUsn == 0 ? journal_.FirstUsn() : request.StartUsn;
+    if (start < journal_.FirstUsn()) return Fail(kErrorJournalEntryDeleted, error);
+    if (start > journal_.NextUsn()) return Fail(kErrorInvalidParameter, error);
     if (outSize < kBufferPrefix) return Fail(kErrorInsufficientBuffer, error);
     const std::vector<uint8_t>& records = journal_.Records();
     auto* bytes = static_cast<uint8_t*>(out);
     uint32_t used = kBufferPrefix;
     size_t at = 0;
     // Records are whole and in USN order; skip to the first at or after the start.
-    while (at < records.size() &&
-           journal_.FirstUsn() + static_cast<int64_t>(at) < request.StartUsn) {
+    while (at < records.size() && journal_.FirstUsn() + static_cast<int64_t>(at) < start) {
       uint32_t length;
       std::memcpy(&length, records.data() + at, 4);
       at += length;

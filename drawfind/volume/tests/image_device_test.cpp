@@ -552,7 +552,7 @@ TEST_F(ImageDeviceTest, OverfullJournalDropsItsOldestRecords) {
   ASSERT_TRUE(QueryJournal(*device, &data, &error));
   EXPECT_GT(data.FirstUsn, 0);
   EXPECT_LE(data.NextUsn - data.FirstUsn, 4096);
-  READ_USN_JOURNAL_DATA request = {0, kAllReasons, 0, 0, 0, data.UsnJournalID};
+  READ_USN_JOURNAL_DATA request = {8, kAllReasons, 0, 0, 0, data.UsnJournalID};
   std::vector<uint8_t> out(kJournalBuffer);
   uint32_t returned = 0;
   EXPECT_FALSE(device->Control(kFsctlReadUsnJournal, &request, sizeof(request), out.data(),
@@ -562,7 +562,13 @@ TEST_F(ImageDeviceTest, OverfullJournalDropsItsOldestRecords) {
   std::vector<CListedRecord> kept =
       ReadJournal(*device, data.UsnJournalID, data.FirstUsn, kAllReasons, kJournalBuffer, &next);
   ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.front().usn, data.FirstUsn);
   EXPECT_EQ(kept.back().name, "file_99");
+  // Start USN 0 reads from the oldest record still kept.
+  std::vector<CListedRecord> fromZero =
+      ReadJournal(*device, data.UsnJournalID, 0, kAllReasons, kJournalBuffer, &next);
+  ASSERT_EQ(fromZero.size(), kept.size());
+  EXPECT_EQ(fromZero.front().usn, data.FirstUsn);
 }
 
 }  // namespace
