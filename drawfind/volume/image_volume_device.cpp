@@ -34,9 +34,15 @@ class CImageVolumeDevice : public CVolumeDevice {
   // An image held in memory; its journal lives only as long as the device.
   CImageVolumeDevice() = default;
 
+  // The stamp is taken before the image is read, so that a change made while reading it is
+  // seen by the next call; it is kept only when the image could be mapped.
   bool OpenFile(uint32_t* error) {
+    CFileStamp stamp;
+    if (!GetFileStamp(imagePath_, &stamp)) return Fail(kErrorFileNotFound, error);
     std::unique_ptr<CFile> file = CFile::OpenForReading(imagePath_, error);
-    return file && GetFileStamp(imagePath_, &openedStamp_) && OpenImage(std::move(file), error);
+    if (!file || !OpenImage(std::move(file), error)) return false;
+    openedStamp_ = stamp;
+    return true;
   }
 
   bool OpenImage(std::unique_ptr<CFile> file, uint32_t* error) {
