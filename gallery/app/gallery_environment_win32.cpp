@@ -14,10 +14,6 @@ namespace {
 using framework::AsWide;
 using framework::ToU16;
 
-framework::CApp& App() {
-  return *framework::CApp::Current();
-}
-
 bool FolderExists(const std::u16string& folder) {
   DWORD attributes = ::GetFileAttributesW(AsWide(folder));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -34,27 +30,37 @@ HFONT MakeSharedFont(int height, int weight, bool underlined) {
 
 }  // namespace
 
+// Without an application object (or its registry key) every value reads as
+// its default and writes fail, as the framework's profile functions do.
 std::u16string CAppProfileStore::GetString(const std::u16string& section,
                                            const std::u16string& entry,
                                            const std::u16string& defaultValue) const {
-  return ToU16(App().GetProfileString(framework::ToWide(section), framework::ToWide(entry),
-                                      framework::ToWide(defaultValue)));
+  framework::CApp* app = framework::CApp::Current();
+  if (app == nullptr) return defaultValue;
+  return ToU16(app->GetProfileString(framework::ToWide(section), framework::ToWide(entry),
+                                     framework::ToWide(defaultValue)));
 }
 
 int CAppProfileStore::GetInt(const std::u16string& section, const std::u16string& entry,
                              int defaultValue) const {
-  return App().GetProfileInt(framework::ToWide(section), framework::ToWide(entry), defaultValue);
+  framework::CApp* app = framework::CApp::Current();
+  if (app == nullptr) return defaultValue;
+  return app->GetProfileInt(framework::ToWide(section), framework::ToWide(entry), defaultValue);
 }
 
 bool CAppProfileStore::WriteString(const std::u16string& section, const std::u16string& entry,
                                    const std::u16string& value) {
-  return App().WriteProfileString(framework::ToWide(section), framework::ToWide(entry),
-                                  framework::ToWide(value));
+  framework::CApp* app = framework::CApp::Current();
+  return app != nullptr &&
+         app->WriteProfileString(framework::ToWide(section), framework::ToWide(entry),
+                                 framework::ToWide(value));
 }
 
 bool CAppProfileStore::WriteInt(const std::u16string& section, const std::u16string& entry,
                                 int value) {
-  return App().WriteProfileInt(framework::ToWide(section), framework::ToWide(entry), value);
+  framework::CApp* app = framework::CApp::Current();
+  return app != nullptr &&
+         app->WriteProfileInt(framework::ToWide(section), framework::ToWide(entry), value);
 }
 
 const std::u16string& GetProgramFolder() {

@@ -46,10 +46,10 @@ TEST(DwgExtension, OnlyTheLastFourCharactersCount) {
 }
 
 TEST(ChineseCollation, PinyinOrder) {
-  std::vector<std::u16string> names = {u"重庆", u"北京", u"安徽", u"上海", u"广州", u"阿"};
+  std::vector<std::u16string> names = {u"成都", u"北京", u"安徽", u"上海", u"广州", u"阿"};
   std::sort(names.begin(), names.end(), CompareNamesChinese);
   EXPECT_EQ(names,
-            (std::vector<std::u16string>{u"阿", u"安徽", u"北京", u"重庆", u"广州", u"上海"}));
+            (std::vector<std::u16string>{u"阿", u"安徽", u"北京", u"成都", u"广州", u"上海"}));
   EXPECT_TRUE(CompareNamesChinese(u"门", u"窗口") == false);  // men after chuang
   EXPECT_FALSE(CompareNamesChinese(u"同", u"同"));
   // Characters outside code page 936 and lone surrogates still compare.

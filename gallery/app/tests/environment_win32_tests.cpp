@@ -1,0 +1,111 @@
+// Windows-side tests of the gallery's environment: shared fonts, program
+// folder and the two folder utilities of the library download.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "framework/app.h"
+#include "framework/text.h"
+#include "gallery_environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using framework::ToU16;
+
+class CTestApp : public framework::CApp {};
+
+fs::path TempFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  fs::path folder = fs::path(temp) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::u16string U16(const fs::path& path) {
+  return ToU16(path.wstring());
+}
+
+LOGFONTW FontOf(HFONT font) {
+  LOGFONTW description = {};
+  ::GetObjectW(font, sizeof(description), &description);
+  return description;
+}
+
+TEST(SharedFonts, SixFontsOfOneFaceFromTheScale) {
+  CTestApp app;
+  app.Start(::GetModuleHandleW(nullptr), L"");
+  app.SetRegistryKey(L"DraftixGalleryTest");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\DraftixGalleryTest");
+  gallery::InitDisplayScale(1920, 1080);  // no "Rate": 1.28, H = 21
+  EXPECT_FLOAT_EQ(gallery::GetDisplayScale().scale, 1.28f);
+  EXPECT_EQ(gallery::GetDisplayScale().skinSuffix, u"_2");
+  const gallery::SharedFonts& fonts = gallery::GetSharedFonts();
+  struct Expected {
+    HFONT font;
+    LONG height;
+    LONG weight;
+    BYTE underline;
+  };
+  const Expected expected[] = {
+      {fonts.normal, 21, 400, 0}, {fonts.underlined, 21, 400, 1}, {fonts.bold, 21, 700, 0},
+      {fonts.medium, 23, 400, 0}, {fonts.large, 25, 400, 0},      {fonts.title, 33, 400, 0},
+  };
+  for (const Expected& e : expected) {
+    ASSERT_NE(e.font, nullptr);
+    LOGFONTW font = FontOf(e.font);
+    EXPECT_EQ(font.lfHeight, e.height);
+    EXPECT_EQ(font.lfWeight, e.weight);
+    EXPECT_EQ(font.lfUnderline, e.underline);
+    EXPECT_EQ(font.lfItalic, 0);
+    EXPECT_EQ(font.lfCharSet, 0);
+    EXPECT_EQ(font.lfQuality, 2);
+    EXPECT_EQ(font.lfPitchAndFamily, 0x12);
+    EXPECT_EQ(std::wstring(font.lfFaceName), L"微软雅黑");
+  }
+}
+
+TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  folder.resize(folder.find_last_of(L'\\'));
+  EXPECT_EQ(gallery::GetProgramFolder(), ToU16(folder));
+}
+
+TEST(Folders, DeleteFolderRecursiveRemovesEverything) {
+  fs::path folder = TempFolder(L"gallery-delete-test");
+  fs::create_directories(folder / L"图库" / L"分类" / L"深");
+  std::ofstream(folder / L"图库" / L"分类" / L"块.dwg") << "x";
+  std::ofstream(folder / L"top.zip") << "x";
+  fs::path readOnly = folder / L"图库" / L"只读.dwg";
+  std::ofstream(readOnly) << "x";
+  ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  gallery::DeleteFolderRecursive(U16(folder));
+  EXPECT_FALSE(fs::exists(folder));
+  gallery::DeleteFolderRecursive(u"");                    // nothing to do
+  gallery::DeleteFolderRecursive(U16(folder / L"gone"));  // missing: ignored
+}
+
+TEST(Folders, RenameWithShell) {
+  fs::path folder = TempFolder(L"gallery-rename-test");
+  std::ofstream(folder / L"旧.dwg") << "x";
+  fs::create_directories(folder / L"旧文件夹");
+  std::ofstream(folder / L"旧文件夹" / L"a.dwg") << "x";
+  EXPECT_TRUE(gallery::RenameWithShell(U16(folder / L"旧.dwg"), U16(folder / L"新.dwg")));
+  EXPECT_TRUE(fs::exists(folder / L"新.dwg"));
+  EXPECT_FALSE(fs::exists(folder / L"旧.dwg"));
+  EXPECT_TRUE(gallery::RenameWithShell(U16(folder / L"旧文件夹"), U16(folder / L"新文件夹")));
+  EXPECT_TRUE(fs::exists(folder / L"新文件夹" / L"a.dwg"));
+  EXPECT_FALSE(gallery::RenameWithShell(u"", U16(folder / L"x")));
+  EXPECT_FALSE(gallery::RenameWithShell(U16(folder / L"新.dwg"), u""));
+  EXPECT_FALSE(gallery::RenameWithShell(U16(folder / L"missing"), U16(folder / L"x")));
+  fs::remove_all(folder);
+}
+
+}  // namespace
