@@ -311,50 +311,40 @@ TEST_F(Controls, ScrollBarOverlayCoversTheBarAndShowsTheThumbOnlyOnTallBars) {
   test::SaveShot(host_.Handle(), L"controls_scroll_bar_overlay");
 }
 
-// Drives a modal message box from a timer: checks, screenshot, then a press.
+// What a message box showed, read by a step of its modal run before the press.
 struct PopTipRun {
-  CPopTipDlg* dialog = nullptr;
   int pressId = 0;
   std::wstring shotName;
   bool secondVisible = false;
   RECT firstButton{};
-  bool messageHigh = false;  // text found in the upper message line 64..84
+  bool messageHigh = false;  // text found in the upper message line 64..72
   bool messageLow = false;   // text found in 97..106, where only a second line reaches
 };
-PopTipRun* g_run = nullptr;
-
-void CALLBACK DrivePopTip(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  PopTipRun& run = *g_run;
-  HWND dialog = run.dialog->Handle();
-  if (dialog == nullptr) return;
-  HWND second = ::GetDlgItem(dialog, CPopTipDlg::kSecondButtonId);
-  run.secondVisible = ::IsWindowVisible(second) != FALSE;
-  ::GetWindowRect(::GetDlgItem(dialog, CPopTipDlg::kFirstButtonId), &run.firstButton);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&run.firstButton), 2);
-  {
-    CCapture shot(dialog);
-    auto hasText = [&](int top, int bottom) {
-      for (int y = top; y < bottom; ++y) {
-        for (int x = 100; x < 247; ++x) {
-          if (GetRValue(shot(x, y)) < 160) return true;
-        }
-      }
-      return false;
-    };
-    run.messageHigh = hasText(64, 72);
-    run.messageLow = hasText(97, 106);
-  }
-  test::SaveShot(dialog, run.shotName);
-  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(run.pressId, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, run.pressId)));
-}
 
 INT_PTR RunPopTip(CPopTipDlg& dialog, PopTipRun& run) {
-  run.dialog = &dialog;
-  g_run = &run;
-  ::SetTimer(nullptr, 0, 300, DrivePopTip);
-  return dialog.DoModal();
+  return test::RunWithSteps(
+      dialog, {[&] {
+        HWND window = dialog.Handle();
+        run.secondVisible = ::IsWindowVisible(::GetDlgItem(window, CPopTipDlg::kSecondButtonId));
+        ::GetWindowRect(::GetDlgItem(window, CPopTipDlg::kFirstButtonId), &run.firstButton);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&run.firstButton), 2);
+        {
+          CCapture shot(window);
+          auto hasText = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+              for (int x = 100; x < 247; ++x) {
+                if (GetRValue(shot(x, y)) < 160) return true;
+              }
+            }
+            return false;
+          };
+          run.messageHigh = hasText(64, 72);
+          run.messageLow = hasText(97, 106);
+        }
+        test::SaveShot(window, run.shotName);
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(run.pressId, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(window, run.pressId)));
+      }});
 }
 
 TEST_F(Controls, MessageBoxWithTwoButtonsAndSecondLine) {

@@ -111,6 +111,7 @@ bool CCapture::Contains(const RECT& area, COLORREF colour) const {
 namespace {
 
 struct StepRun {
+  framework::CDialog* dialog;
   std::vector<std::function<void()>> steps;
   size_t next = 0;
 };
@@ -118,6 +119,8 @@ StepRun* g_stepRun = nullptr;
 
 void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
   if (g_stepRun == nullptr || g_stepRun->next >= g_stepRun->steps.size()) return;
+  // A slow start (the first dialog of a fresh Wine session) delays the steps.
+  if (g_stepRun->next == 0 && g_stepRun->dialog->Handle() == nullptr) return;
   // Advance first: a step may run a nested loop that dispatches more ticks.
   const size_t index = g_stepRun->next++;
   g_stepRun->steps[index]();
@@ -125,12 +128,12 @@ void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-INT_PTR RunWithSteps(const std::function<INT_PTR()>& runModal,
-                     std::vector<std::function<void()>> steps, UINT interval) {
-  StepRun run{std::move(steps)};
+INT_PTR RunWithSteps(framework::CDialog& dialog, std::vector<std::function<void()>> steps,
+                     UINT interval) {
+  StepRun run{&dialog, std::move(steps)};
   g_stepRun = &run;
   const UINT_PTR timer = ::SetTimer(nullptr, 0, interval, RunNextStep);
-  const INT_PTR result = runModal();
+  const INT_PTR result = dialog.DoModal();
   ::KillTimer(nullptr, timer);
   g_stepRun = nullptr;
   return result;

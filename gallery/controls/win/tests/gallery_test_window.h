@@ -61,11 +61,12 @@ class CCapture {
   int height_;
 };
 
-// Runs `runModal` (a modal dialog's run) while a thread timer performs one
-// step every `interval` ms; returns the run's result. Steps that open another
-// modal window must post, not send, so the next steps can still run.
-INT_PTR RunWithSteps(const std::function<INT_PTR()>& runModal,
-                     std::vector<std::function<void()>> steps, UINT interval = 150);
+// Runs the dialog modally while a thread timer performs one step every
+// `interval` ms once the dialog's window exists; returns the run's result.
+// Steps that open another modal window must post, not send, so the next
+// steps can still run.
+INT_PTR RunWithSteps(framework::CDialog& dialog, std::vector<std::function<void()>> steps,
+                     UINT interval = 150);
 
 // A visible top-level window of this thread that has a child with `childId`.
 HWND FindDialogWithChild(int childId);

@@ -67,32 +67,31 @@ TEST_F(Dialogs, NewFolderShowsErrorsUntilTheNameIsFreeAndTrimsIt) {
   HWND window = nullptr;
   bool frameRed = false, frameGreyAfterTyping = false;
   CFolderNameDlg::ErrorState afterDot{}, afterExisting{}, afterTyping{};
-  const INT_PTR result = RunWithSteps([&] { return dialog.DoModal(); },
-                                      {
-                                          [&] {
-                                            window = dialog.Handle();
-                                            Type(window, L"家具");
-                                            Press(window, CFolderNameDlg::kConfirmId);
-                                          },
-                                          [&] {
-                                            afterExisting = dialog.Error();
-                                            frameRed = CCapture(window)(31, 90) == kErrorColour;
-                                            test::SaveShot(window, L"dialogs_new_folder_error");
-                                            Type(window, L"a.b");
-                                            Press(window, CFolderNameDlg::kConfirmId);
-                                          },
-                                          [&] {
-                                            afterDot = dialog.Error();
-                                            Type(window, L"家具2");
-                                          },
-                                          [&] {
-                                            afterTyping = dialog.Error();
-                                            frameGreyAfterTyping =
-                                                CCapture(window)(31, 90) == RGB(183, 183, 183);
-                                            Type(window, L"  新文件夹  ");
-                                            Press(window, CFolderNameDlg::kConfirmId);
-                                          },
-                                      });
+  const INT_PTR result = RunWithSteps(
+      dialog, {
+                  [&] {
+                    window = dialog.Handle();
+                    Type(window, L"家具");
+                    Press(window, CFolderNameDlg::kConfirmId);
+                  },
+                  [&] {
+                    afterExisting = dialog.Error();
+                    frameRed = CCapture(window)(31, 90) == kErrorColour;
+                    test::SaveShot(window, L"dialogs_new_folder_error");
+                    Type(window, L"a.b");
+                    Press(window, CFolderNameDlg::kConfirmId);
+                  },
+                  [&] {
+                    afterDot = dialog.Error();
+                    Type(window, L"家具2");
+                  },
+                  [&] {
+                    afterTyping = dialog.Error();
+                    frameGreyAfterTyping = CCapture(window)(31, 90) == RGB(183, 183, 183);
+                    Type(window, L"  新文件夹  ");
+                    Press(window, CFolderNameDlg::kConfirmId);
+                  },
+              });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(afterExisting, CFolderNameDlg::kNameExists);
   EXPECT_TRUE(frameRed);
@@ -107,25 +106,24 @@ TEST_F(Dialogs, RenameToTheSameNameCancelsEmptyNameDoesNothingEscapeIsSwallowed)
   dialog.SetParentFolder(framework::ToU16(root_.wstring()));
   dialog.SetCurrentName(u"门窗");
   bool openAfterEscape = false, openAfterEmpty = false;
-  const INT_PTR result =
-      RunWithSteps([&] { return dialog.DoModal(); },
-                   {
-                       [&] {
-                         test::SaveShot(dialog.Handle(), L"dialogs_rename");
-                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
-                                        WM_KEYDOWN, VK_ESCAPE, 0);
-                       },
-                       [&] {
-                         openAfterEscape = ::IsWindow(dialog.Handle()) != FALSE;
-                         Type(dialog.Handle(), L"   ");
-                         Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
-                       },
-                       [&] {
-                         openAfterEmpty = ::IsWindow(dialog.Handle()) != FALSE;
-                         Type(dialog.Handle(), L" 门窗 ");
-                         Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
-                       },
-                   });
+  const INT_PTR result = RunWithSteps(
+      dialog, {
+                  [&] {
+                    test::SaveShot(dialog.Handle(), L"dialogs_rename");
+                    ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                   WM_KEYDOWN, VK_ESCAPE, 0);
+                  },
+                  [&] {
+                    openAfterEscape = ::IsWindow(dialog.Handle()) != FALSE;
+                    Type(dialog.Handle(), L"   ");
+                    Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
+                  },
+                  [&] {
+                    openAfterEmpty = ::IsWindow(dialog.Handle()) != FALSE;
+                    Type(dialog.Handle(), L" 门窗 ");
+                    Press(dialog.Handle(), CFolderNameDlg::kConfirmId);
+                  },
+              });
   EXPECT_TRUE(openAfterEscape);
   EXPECT_TRUE(openAfterEmpty);
   EXPECT_EQ(result, IDCANCEL);
@@ -138,21 +136,20 @@ TEST_F(Dialogs, RenamingABlockFileChecksTheNameWithItsExtensionAndEnterConfirms)
   dialog.SetCurrentName(u"old");
   dialog.SetBlockFile(framework::ToU16((root_ / L"old.dwg").wstring()));
   CFolderNameDlg::ErrorState afterExisting{};
-  const INT_PTR result =
-      RunWithSteps([&] { return dialog.DoModal(); },
-                   {
-                       [&] {
-                         Type(dialog.Handle(), L"door");
-                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
-                                        WM_KEYDOWN, VK_RETURN, 0);
-                       },
-                       [&] {
-                         afterExisting = dialog.Error();
-                         Type(dialog.Handle(), L"window");
-                         ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
-                                        WM_KEYDOWN, VK_RETURN, 0);
-                       },
-                   });
+  const INT_PTR result = RunWithSteps(
+      dialog, {
+                  [&] {
+                    Type(dialog.Handle(), L"door");
+                    ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                   WM_KEYDOWN, VK_RETURN, 0);
+                  },
+                  [&] {
+                    afterExisting = dialog.Error();
+                    Type(dialog.Handle(), L"window");
+                    ::PostMessageW(::GetDlgItem(dialog.Handle(), CFolderNameDlg::kEditId),
+                                   WM_KEYDOWN, VK_RETURN, 0);
+                  },
+              });
   EXPECT_EQ(afterExisting, CFolderNameDlg::kNameExists);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dialog.Name(), u"window");
@@ -178,7 +175,7 @@ class Collect : public Dialogs {
     ::ReleaseDC(nullptr, screen);
     dialog.SetThumbnail(preview);
     if (preview) ::DeleteObject(preview);
-    return RunWithSteps([&] { return dialog.DoModal(); }, std::move(steps));
+    return RunWithSteps(dialog, std::move(steps));
   }
 
   fs::path favourites_;
@@ -273,7 +270,7 @@ TEST_F(Dialogs, WaitPostsKeepAliveEveryThirdTickUntilTheAnswerComes) {
   steps.push_back([&] { userId = 7; });
   host_.posted.clear();
   const DWORD start = ::GetTickCount();
-  const INT_PTR result = RunWithSteps([&] { return wait.DoModal(); }, std::move(steps));
+  const INT_PTR result = RunWithSteps(wait, std::move(steps));
   const DWORD elapsed = ::GetTickCount() - start;
   EXPECT_EQ(result, IDOK);
   EXPECT_TRUE(invisible);
