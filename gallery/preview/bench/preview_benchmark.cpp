@@ -1,0 +1,95 @@
+// Reading the preview of 1,000 sample drawings from disk: the reader, which
+// touches only the seeker, the block head, the entry table and the bitmap,
+// side by side with the reference of reading each whole file first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dwggen/dwg_sample_writer.h"
+#include "preview/dwg_preview_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kDrawings = 1000;
+
+// Sample drawings with a realistic 180 x 120 preview behind 64 KiB of
+// drawing data, as real drawings keep far more than their preview.
+const std::vector<fs::path>& Drawings() {
+  static const std::vector<fs::path> paths = [] {
+    const fs::path folder = fs::temp_directory_path() / "dx_preview_benchmark";
+    fs::create_directories(folder);
+    std::vector<fs::path> out;
+    for (int i = 0; i < kDrawings; ++i) {
+      std::vector<uint8_t> bytes = dx::BuildDwgSample(
+          dx::MakeDrawingPicture(180, 120, uint32_t(i), i % 7 == 3), dx::DwgVariant::kGood);
+      bytes.resize(bytes.size() + 64 * 1024, 0x5A);
+      const fs::path path = folder / ("block" + std::to_string(i) + ".dwg");
+      dx::WriteBytesToFile(path, bytes);
+      out.push_back(path);
+    }
+    return out;
+  }();
+  return paths;
+}
+
+class CStdioByteSource : public dx::CByteSource {
+ public:
+  explicit CStdioByteSource(const fs::path& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (file_ && std::fseek(file_, 0, SEEK_END) == 0) size_ = uint64_t(std::ftell(file_));
+  }
+  ~CStdioByteSource() override {
+    if (file_) std::fclose(file_);
+  }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+    return file_ && std::fseek(file_, long(offset), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, count, file_) == count;
+  }
+
+ private:
+  std::FILE* file_;
+  uint64_t size_ = 0;
+};
+
+void BM_ReadPreviewBlockOnly(benchmark::State& state) {
+  const std::vector<fs::path>& paths = Drawings();
+  size_t found = 0;
+  for (auto _ : state) {
+    for (const fs::path& path : paths) {
+      CStdioByteSource file(path);
+      dx::DwgPreviewBitmap bitmap;
+      found += dx::ReadDwgPreviewBitmap(file, bitmap);
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kDrawings);
+}
+BENCHMARK(BM_ReadPreviewBlockOnly)->Unit(benchmark::kMillisecond);
+
+// Reference: load each whole file, then find the preview in memory.
+void BM_ReferenceReadWholeFile(benchmark::State& state) {
+  const std::vector<fs::path>& paths = Drawings();
+  size_t found = 0;
+  for (auto _ : state) {
+    for (const fs::path& path : paths) {
+      std::vector<uint8_t> bytes(fs::file_size(path));
+      std::FILE* whole = std::fopen(path.c_str(), "rb");
+      const size_t got = whole ? std::fread(bytes.data(), 1, bytes.size(), whole) : 0;
+      if (whole) std::fclose(whole);
+      dx::CMemoryByteSource file(bytes.data(), got);
+      dx::DwgPreviewBitmap bitmap;
+      found += dx::ReadDwgPreviewBitmap(file, bitmap);
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kDrawings);
+}
+BENCHMARK(BM_ReferenceReadWholeFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
