@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawfind/database/packed_name.h"
+#include "drawfind/search/file_details.h"
 
 namespace drawfind {
 
@@ -258,6 +259,50 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
       out.PushBack(record);
     }
   }
+}
+
+bool CSearch::ApplyResultFilter(const CFilterSettings& settings, FilterMessage* message) {
+  *message = FilterMessage();
+  if (!database_->ready && !resultsFiltered_) return false;
+  FilterLimits limits;
+  *message = ValidateFilterSettings(settings, fileResults_.Count(), &limits);
+  if (message->text || !settings.AnyGroupOn()) return false;
+  std::lock_guard<std::recursive_mutex> hold(database_->lock());
+  resultsFiltered_ = true;
+  database_->ready = false;
+  if (settings.sizeOn) {
+    folderResults_.Reset();
+  } else {
+    FilterResults<false>(folderResults_, settings, limits);
+  }
+  FilterResults<true>(fileResults_, settings, limits);
+  ShowCount();
+  return true;
+}
+
+void CSearch::LeaveFilteredState() {
+  if (!resultsFiltered_) return;
+  resultsFiltered_ = false;
+  database_->ready = true;
+}
+
+template <bool kFiles>
+void CSearch::FilterResults(COutVector& results, const CFilterSettings& settings,
+                            const FilterLimits& limits) {
+  size_t kept = 0;
+  for (size_t i = 0; i < results.Count(); ++i) {
+    uint8_t* record = results.At(i);
+    const uint8_t* folder = kFiles ? database_->FileParent(record) : record;
+    uint32_t recordNumber =
+        kFiles ? FileRecord::RecordNumber(record) : FolderRecord::Key(record) & kRecordNumberMask;
+    FileDetails details;
+    if (folder) {
+      ReadFileDetails(database_, KeySlot(FolderRecord::Key(folder)), recordNumber, settings.sizeOn,
+                      &details);
+    }
+    if (PassesResultFilter(settings, limits, details)) results.Set(kept++, record);
+  }
+  results.Truncate(kept);
 }
 
 bool CSearch::QueryMatchesName(const char16_t* name, size_t length) const {

@@ -11,6 +11,7 @@
 #include "drawfind/search/ascii_automaton.h"
 #include "drawfind/search/out_vector.h"
 #include "drawfind/search/query.h"
+#include "drawfind/search/result_filter.h"
 
 namespace drawfind {
 
@@ -64,6 +65,17 @@ class CSearch {
   // The directory filter test for a record whose parent folder is `parent`.
   bool PassesDirectoryFilter(const uint8_t* parent) const;
 
+  // The filter button: validates the settings and, when they hold, keeps only the current
+  // results that pass, in place and in order, under the database lock; folders go when the size
+  // group is on (they have no size). Runs only when the database is ready or the results are
+  // already filtered, and some group is on. *message is the box the window shows (no text when
+  // none). Filtering turns the database's ready flag off, so that no search replaces the
+  // filtered list until LeaveFilteredState.
+  bool ApplyResultFilter(const CFilterSettings& settings, FilterMessage* message);
+  bool resultsFiltered() const { return resultsFiltered_; }
+  // The name or extension text was edited: the filtered state ends and searching resumes.
+  void LeaveFilteredState();
+
  private:
   struct DirectoryFilter {
     const uint8_t* folder;  // nullptr: the row's key is not in the map (matches nothing)
@@ -81,6 +93,10 @@ class CSearch {
   void Pass(const CQuery& query, Matcher matcher);
   bool PassesExtensions(const uint8_t* file) const;
   void EmptyResults();
+  // Keeps the entries of `results` whose details pass; folder records when !kFiles.
+  template <bool kFiles>
+  void FilterResults(COutVector& results, const CFilterSettings& settings,
+                     const FilterLimits& limits);
 
   CDatabase* database_;
   CSearchView* view_;
@@ -95,6 +111,7 @@ class CSearch {
   std::vector<DirectoryFilter> directoryFilter_;
   uint32_t extensionIds_[kMaxExtensionIds];
   size_t extensionCount_ = 0;
+  bool resultsFiltered_ = false;
 };
 
 }  // namespace drawfind
