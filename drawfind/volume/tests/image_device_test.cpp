@@ -122,6 +122,46 @@ TEST_F(ImageDeviceTest, EnumerationMatchesTheMountedTree) {
   EXPECT_EQ(mounted.size(), 57u);
 }
 
+TEST_F(ImageDeviceTest, SectorClusterAndRecordSizes) {
+  struct Geometry {
+    const char* options;
+    uint32_t cluster;
+    uint32_t record;
+  } geometries[] = {{"-s 512 -c 512", 512, 1024},
+                    {"-s 512 -c 65536", 65536, 1024},
+                    {"-s 1024 -c 2048", 2048, 1024},
+                    {"-s 4096 -c 4096", 4096, 4096},
+                    {"-s 4096 -c 16384", 16384, 4096}};
+  for (const Geometry& geometry : geometries) {
+    SCOPED_TRACE(geometry.options);
+    CNtfsScratch scratch;
+    ASSERT_TRUE(scratch.Create(16, geometry.options));
+    ASSERT_TRUE(scratch.Mount());
+    fs::create_directories(scratch.Root() / "目录");
+    WriteFile(scratch.Root() / "目录" / "图纸.dwg", "x");
+    WriteFile(scratch.Root() / "plan.dwg", "y");
+    std::vector<CMountedEntry> mounted = WalkMount(scratch.Root());
+    ASSERT_TRUE(scratch.Unmount());
+    uint32_t error = 0;
+    std::unique_ptr<CVolumeDevice> device =
+        OpenImageVolumeDevice(Utf8ToUtf16(scratch.Image().string()), &error);
+    ASSERT_TRUE(device) << error;
+    NTFS_VOLUME_DATA_BUFFER volume;
+    uint32_t returned = 0;
+    ASSERT_TRUE(device->Control(kFsctlGetNtfsVolumeData, nullptr, 0, &volume, sizeof(volume),
+                                &returned, &error));
+    EXPECT_EQ(volume.BytesPerCluster, geometry.cluster);
+    EXPECT_EQ(volume.BytesPerFileRecordSegment, geometry.record);
+    std::vector<uint8_t> out(kFileRecordOutputHeader + geometry.record);
+    NTFS_FILE_RECORD_INPUT_BUFFER in = {static_cast<int64_t>(mounted.back().inode)};
+    ASSERT_TRUE(device->Control(kFsctlGetNtfsFileRecord, &in, sizeof(in), out.data(),
+                                static_cast<uint32_t>(out.size()), &returned, &error));
+    EXPECT_EQ(returned, out.size());
+    std::vector<CListedRecord> listed = EnumerateAll(*device, kScanBuffer, &error);
+    ExpectEnumerationMatches(mounted, listed);
+  }
+}
+
 TEST_F(ImageDeviceTest, SmallBuffersGiveTheSameEnumeration) {
   ASSERT_TRUE(scratch_.Create(8));
   ASSERT_TRUE(scratch_.Mount());

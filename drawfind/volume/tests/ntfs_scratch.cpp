@@ -57,7 +57,7 @@ void CNtfsScratch::RemoveLeftovers() {
   }
 }
 
-bool CNtfsScratch::Create(int megabytes) {
+bool CNtfsScratch::Create(int megabytes, const std::string& mkntfsOptions) {
   RemoveLeftovers();
   std::random_device seed;
   folder_ = std::filesystem::temp_directory_path() /
@@ -67,7 +67,7 @@ bool CNtfsScratch::Create(int megabytes) {
   mountPoint_ = folder_ / "mnt";
   std::filesystem::create_directories(mountPoint_);
   return Run("truncate -s " + std::to_string(megabytes) + "M " + Quote(image_)) &&
-         Run("mkntfs -F -f -q " + Quote(image_) + " >/dev/null 2>&1");
+         Run("mkntfs -F -f -q " + mkntfsOptions + " " + Quote(image_) + " >/dev/null 2>&1");
 }
 
 bool CNtfsScratch::IsMounted() const {

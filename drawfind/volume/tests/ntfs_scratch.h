@@ -17,8 +17,8 @@ class CNtfsScratch {
 
   // True when mkntfs and ntfs-3g can be used here (root, FUSE, the tools installed).
   static bool Available();
-  // Makes an image of megabytes MiB; false (and a message on stderr) when mkntfs fails.
-  bool Create(int megabytes);
+  // Makes an image of megabytes MiB with mkntfs and its extra options; false when it fails.
+  bool Create(int megabytes, const std::string& mkntfsOptions = std::string());
   bool Mount();
   bool Unmount();
 
