@@ -281,9 +281,10 @@ char16_t LowerAscii(char16_t c) {
 struct SortedReferences {
   SortedReferences() {
     for (size_t i = 0; i < kReferenceCount; ++i) order[i] = &kNamedReferences[i];
-    std::sort(order.begin(), order.end(), [](const NamedReference* a, const NamedReference* b) {
-      return CompareLower(a->name, b->name) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const NamedReference* a, const NamedReference* b) {
+                       return CompareLower(a->name, b->name) < 0;
+                     });
   }
   static int CompareLower(const char* a, const char* b) {
     for (;; ++a, ++b) {
@@ -349,11 +350,16 @@ uint32_t LookUpNamedReference(std::u16string_view name) {
       std::lower_bound(order.begin(), order.end(), key, [](const NamedReference* a, const char* k) {
         return SortedReferences::CompareLower(a->name, k) < 0;
       });
+  // Of two names that differ only in case, the one written exactly so wins,
+  // else the one whose first letter has the reference's case (&DAGGER; is
+  // Dagger, &dAGGER; dagger).
   uint32_t found = 0;
+  const bool upper_first = key[0] >= 'A' && key[0] <= 'Z';
   for (auto it = first; it != order.end() && SortedReferences::CompareLower((*it)->name, key) == 0;
        ++it) {
     if (std::strcmp((*it)->name, key) == 0) return (*it)->code;
-    if (found == 0) found = (*it)->code;
+    const bool candidate_upper = (*it)->name[0] >= 'A' && (*it)->name[0] <= 'Z';
+    if (found == 0 || candidate_upper == upper_first) found = (*it)->code;
   }
   return found;
 }

@@ -20,7 +20,8 @@ std::u16string EncodeEntities(std::u16string_view text, EntityContext context);
 
 // Character code of a named reference (name without & and ;), or 0 when the
 // name is unknown. Case is ignored; of two names that differ only in case the
-// one written exactly so wins (&Dagger; is U+2021, &dagger; U+2020).
+// one written exactly so wins (&Dagger; is U+2021, &dagger; U+2020), else the
+// one whose first letter has the same case.
 uint32_t LookUpNamedReference(std::u16string_view name);
 
 struct NamedReference {

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u"<no_root_element/>"},
         // A start tag: ">" inside quotes does not end it.
         ParseCase{u"<a x=\"1>2\" y='>'/>", true, u""},
+        ParseCase{u"<run flag=\"1024\" hwnd=\"132456\" class=\"\\lib\\doors\" oper=\"0\"/>", true,
+                  u""},
         // The stray "<" is an error node of its own.
         ParseCase{u"<a><<b/></a>", false, u"<first_tag_syntax offset=\"3\"/>"}));
 
@@ -132,6 +134,35 @@ TEST(EntryTable, GrowsAcrossBlockBoundaries) {
   EXPECT_EQ(document.EntryCount(), 200002);
   EXPECT_EQ(document.Entry(200001).start, 3 + 4 * 199999);
   EXPECT_EQ(document.Entry(65536).start, 3 + 4 * 65534);
+}
+
+TEST(EntryTable, OverlongTagsAreBadMarkup) {
+  CXmlDocument document;
+  std::u16string long_end_tag = u"</a" + std::u16string(1021, u' ') + u">";
+  EXPECT_FALSE(document.SetText(u"<a>" + long_end_tag + u"</a>"));
+  EXPECT_EQ(Narrow(document.GetDiagnostics()), "<tag_too_long offset=\"3\"/>");
+  EXPECT_EQ(document.Entry(1).length,
+            int32_t(document.GetText().size()));  // closed by the last tag
+  std::u16string long_start_tag =
+      u"<b" + std::u16string(ElementEntry::kMaxStartTagLength, u' ') + u">";
+  EXPECT_FALSE(document.SetText(u"<a>" + long_start_tag + u"</a>"));
+  EXPECT_EQ(Narrow(document.GetDiagnostics()), "<tag_too_long offset=\"3\"/>");
+  EXPECT_TRUE(document.Entry(1).Has(ElementEntry::kHasBadMarkup));
+}
+
+TEST(EntryTable, DeepNestingKeepsLevelOutOfTheFlagBits) {
+  // Beyond 2^20 open elements an unclamped level would reach the Unended bit.
+  constexpr int kDepth = (1 << 20) + 2;
+  std::u16string text;
+  text.reserve(size_t(kDepth) * 7);
+  for (int i = 0; i < kDepth; ++i) text += u"<a>";
+  for (int i = 0; i < kDepth; ++i) text += u"</a>";
+  CXmlDocument document;
+  ASSERT_TRUE(document.SetText(std::move(text)));
+  const ElementEntry& deepest = document.Entry(kDepth);
+  EXPECT_EQ(deepest.Level(), 0xFFFF);
+  EXPECT_FALSE(deepest.Has(ElementEntry::kUnended));
+  EXPECT_FALSE(deepest.Has(ElementEntry::kHasBadMarkup));
 }
 
 TEST(EntryTable, StrayEndTagsAgainstDeepNestingStayFast) {

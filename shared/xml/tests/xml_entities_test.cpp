@@ -32,8 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DecodeCase{u"&lt;&gt;&amp;&quot;&apos;", u"<>&\"'"},
                     DecodeCase{u"&#65;&#x41;&#X41;", u"AAA"},
                     DecodeCase{u"&LT;&Nbsp;", u"<\u00A0"},  // case is ignored
-                    DecodeCase{u"&Dagger;&dagger;&DAGGER;",
-                               u"\u2021\u2020\u2021"},  // exact case wins
+                    // Exact case wins, else the name whose first letter has the same case.
+                    DecodeCase{u"&Dagger;&dagger;&DAGGER;&dAGGER;", u"\u2021\u2020\u2021\u2020"},
+                    DecodeCase{u"&SIGMA;&sIGMA;&AACUTE;", u"\u03A3\u03C3\u00C1"},
                     DecodeCase{u"&#x10000;&#128512;", u"\U00010000\U0001F600"},
                     DecodeCase{u"&#0;&#x;&#;&;&#x110000;", u"&#0;&#x;&#;&;&#x110000;"},
                     DecodeCase{u"&unknown;&abcdefghij;&amp", u"&unknown;&abcdefghij;&amp"},
