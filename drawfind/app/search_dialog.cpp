@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <vector>
 #include <utility>
 
 #include "resource.h"
@@ -167,6 +168,11 @@ CDrawfindDlg::~CDrawfindDlg() {
 void CDrawfindDlg::StartDatabase() {
   interface_ = std::make_unique<CWindowInterface>(window_, statusBar_);
   database_ = std::make_unique<drawfind::CDatabase>(interface_.get());
+  searchView_ = std::make_unique<CWindowSearchView>(window_, statusBar_,
+                                                    GetDlgItem(window_, IDC_RESULT_LIST),
+                                                    GetDlgItem(window_, IDC_NAME_BOX));
+  search_ = std::make_unique<drawfind::CSearch>(database_.get(), searchView_.get());
+  resultList_.Attach(window_, database_.get(), search_.get(), driveIcon_, folderIcon_);
   startUpThread_ = std::thread([this] {
     const bool usable = database_->StartUp(drawfind::ListNtfsVolumes());
     PostMessageW(window_, kStartUpFinishedMessage, usable, 0);
@@ -282,10 +288,10 @@ void CDrawfindDlg::OnCommand(int id, int code) {
 }
 
 void CDrawfindDlg::OnOptionToggled(int id) {
-  bool* option = id == ID_OPTION_MATCH_CASE      ? &matchCase_
-                 : id == ID_OPTION_SEARCH_FOLDERS ? &searchFolders_
-                                                  : &searchFiles_;
-  const bool* other = id == ID_OPTION_SEARCH_FOLDERS ? &searchFiles_ : &searchFolders_;
+  bool* option = id == ID_OPTION_MATCH_CASE      ? &search_->matchCase
+                 : id == ID_OPTION_SEARCH_FOLDERS ? &search_->searchFolders
+                                                  : &search_->searchFiles;
+  const bool* other = id == ID_OPTION_SEARCH_FOLDERS ? &search_->searchFiles : &search_->searchFolders;
   if (id != ID_OPTION_MATCH_CASE && *option && !*other) {
     MessageBoxW(window_, L"文件和文件夹至少指定一个！", L"友情提醒！", MB_OK | MB_ICONINFORMATION);
     return;
@@ -307,6 +313,23 @@ void CDrawfindDlg::TogglePanel(CPanelState panel) {
 }
 
 LRESULT CDrawfindDlg::OnNotify(const NMHDR& header) {
+  if (header.idFrom == IDC_RESULT_LIST) {
+    directoryPanel_.HideEditor();
+    switch (header.code) {
+      case LVN_GETDISPINFOW:
+        resultList_.OnGetDisplayInfo(const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
+        return 0;
+      case NM_DBLCLK: {
+        const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+        resultList_.Open(click.iItem, click.iSubItem);
+        return 0;
+      }
+      case NM_RCLICK:
+        resultList_.ShowContextMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+        return 0;
+    }
+    return 0;
+  }
   if (header.idFrom == IDC_DIRECTORY_LIST) {
     switch (header.code) {
       case NM_CLICK:
@@ -351,4 +374,18 @@ void CDrawfindDlg::OnSaveTimer() {
   saveTicks_ = 0;
 }
 
-void CDrawfindDlg::Search(bool) {}
+void CDrawfindDlg::Search(bool forced) {
+  if (!search_) return;
+  std::vector<drawfind::DirectoryRow> rows;
+  const CRowInfoVect& panelRows = directoryPanel_.Rows();
+  for (size_t row = 0; row < panelRows.Count(); ++row) {
+    rows.push_back({panelRows[row].checked, panelRows[row].recordKey, panelRows[row].includeSubfolders});
+  }
+  search_->SetDirectoryRows(std::move(rows), panelRows.VolumeRowCount());
+  wchar_t name[1025] = {}, extensions[513] = {};
+  GetDlgItemTextW(window_, IDC_NAME_BOX, name, 1025);
+  GetDlgItemTextW(window_, IDC_EXTENSION_BOX, extensions, 513);
+  resultList_.Invalidate();
+  search_->Search(reinterpret_cast<const char16_t*>(name), reinterpret_cast<const char16_t*>(extensions),
+                  forced);
+}

@@ -9,6 +9,7 @@
 #include "dir_filter_list.h"
 #include "drawfind/database/database.h"
 #include "filter_ctrl.h"
+#include "result_list.h"
 #include "search_layout.h"
 
 inline constexpr wchar_t kDrawfindTitle[] = L"Draftix搜图V2.3";
@@ -46,13 +47,13 @@ class CDrawfindDlg {
   CDirFilterList directoryPanel_;
   CFilterCtrl filterPanel_;
   CPanelState panel_ = CPanelState::kNone;
-  bool matchCase_ = false;
-  bool searchFolders_ = true;
-  bool searchFiles_ = true;
   int saveTicks_ = 0;
   int driveIcon_ = 0;
   int folderIcon_ = 0;
   std::unique_ptr<drawfind::CUserInterface> interface_;
   std::unique_ptr<drawfind::CDatabase> database_;
+  std::unique_ptr<drawfind::CSearchView> searchView_;
+  std::unique_ptr<drawfind::CSearch> search_;
+  CResultList resultList_;
   std::thread startUpThread_;
 };

@@ -17,3 +17,14 @@ void CWindowInterface::ShowError(const std::u16string& text) {
 void CWindowInterface::AddVolumeRow(const std::u16string& text, uint32_t rootKey) {
   SendMessageW(dialog_, kAddVolumeRowMessage, rootKey, reinterpret_cast<LPARAM>(Wide(text)));
 }
+
+void CWindowSearchView::ShowStatus(const std::u16string& text) {
+  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text)));
+}
+
+void CWindowSearchView::SetItemCount(size_t count) {
+  SendMessageW(resultList_, LVM_SETITEMCOUNT, count, 0);
+  InvalidateRect(resultList_, nullptr, FALSE);
+}
+
+void CWindowSearchView::FocusNameBox() { PostMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(nameBox_), TRUE); }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "drawfind/database/user_interface.h"
+#include "drawfind/search/search.h"
 
 inline constexpr UINT kAddVolumeRowMessage = WM_USER + 1001;   // wParam key, lParam text
 inline constexpr UINT kStartUpFinishedMessage = WM_USER + 1002;  // wParam: database usable
@@ -19,4 +20,20 @@ class CWindowInterface : public drawfind::CUserInterface {
  private:
   HWND dialog_;
   HWND statusBar_;
+};
+
+// How a search shows its outcome: status text, the result list's length.
+class CWindowSearchView : public drawfind::CSearchView {
+ public:
+  CWindowSearchView(HWND dialog, HWND statusBar, HWND resultList, HWND nameBox)
+      : dialog_(dialog), statusBar_(statusBar), resultList_(resultList), nameBox_(nameBox) {}
+  void ShowStatus(const std::u16string& text) override;
+  void SetItemCount(size_t count) override;
+  void FocusNameBox() override;
+
+ private:
+  HWND dialog_;
+  HWND statusBar_;
+  HWND resultList_;
+  HWND nameBox_;
 };

@@ -1,5 +1,7 @@
 #include "wintest/program_under_test.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace wintest {
@@ -118,6 +120,44 @@ void Settle(HWND window, DWORD milliseconds) {
   DWORD_PTR result = 0;
   SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
   Sleep(milliseconds);
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[2048] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      5000, &copied);
+  return std::wstring(text, copied);
+}
+
+std::wstring ListViewText(HWND list, int row, int column) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(list, &owner);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  if (!process) return L"";
+  constexpr int kChars = 1024;
+  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  auto* remote = static_cast<unsigned char*>(
+      VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  std::wstring text;
+  if (remote) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = kChars;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    std::vector<wchar_t> buffer(kChars + 1, 0);
+    if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote),
+                          SMTO_ABORTIFHUNG, 5000, &length);
+      if (ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer.data(), kChars * sizeof(wchar_t), nullptr)) {
+        text = buffer.data();
+      }
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
 }
 
 }  // namespace wintest

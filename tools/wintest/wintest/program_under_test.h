@@ -50,6 +50,14 @@ HWND WaitForAnyWindow(const wchar_t* title, const wchar_t* className, DWORD time
 // Lets the window's thread process everything sent so far.
 void Settle(HWND window, DWORD milliseconds = 200);
 
+// Text of a control in another process (WM_GETTEXT is carried across
+// processes; a status bar answers with its first part).
+std::wstring WindowText(HWND window);
+
+// Text of a list view cell in another process: list view messages carry
+// pointers, so the item is built in the owner's memory.
+std::wstring ListViewText(HWND list, int row, int column);
+
 // Saves the screen area of `window` (the whole screen when null) as a PNG.
 bool SaveScreenshot(HWND window, const std::wstring& pngPath);
 

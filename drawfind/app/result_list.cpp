@@ -1,0 +1,257 @@
+#include "result_list.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "result_text.h"
+
+namespace {
+
+constexpr int kNoExtensionImage = 3;  // the system list's plain document image
+constexpr UINT kFirstShellCommand = 1;
+constexpr UINT kLastShellCommand = 0x7FFF;
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+int SystemFileIcon(const std::wstring& path) {
+  SHFILEINFOW info{};
+  SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                 SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+  return info.iIcon;
+}
+
+std::wstring TimeText(uint64_t fileTime) {
+  FILETIME utc{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)}, local;
+  SYSTEMTIME time;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return L"";
+  return Wide(FormatResultTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute}));
+}
+
+void OpenPath(const std::wstring& path, const wchar_t* arguments = nullptr) {
+  ShellExecuteW(nullptr, L"open", path.c_str(), arguments, nullptr, SW_SHOWNORMAL);
+}
+
+// Opens what a shortcut points at, with the shortcut's arguments.
+void OpenShortcutTarget(const std::wstring& shortcut) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return;
+  }
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t target[MAX_PATH] = {}, arguments[INFOTIPSIZE] = {};
+    if (SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+        SUCCEEDED(link->Resolve(nullptr, SLR_NO_UI | SLR_ANY_MATCH)) &&
+        SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_SHORTPATH)) &&
+        SUCCEEDED(link->GetArguments(arguments, INFOTIPSIZE))) {
+      OpenPath(target, arguments);
+    }
+    file->Release();
+  }
+  link->Release();
+}
+
+// While a shell context menu is tracked, owner-drawn menu messages go to its handler.
+struct CContextMenuHook {
+  static inline IContextMenu2* menu2 = nullptr;
+  static inline IContextMenu3* menu3 = nullptr;
+  static inline WNDPROC original = nullptr;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_MENUCHAR:
+        if (menu3) {
+          LRESULT result = 0;
+          if (SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result))) return result;
+        }
+        break;
+      case WM_DRAWITEM:
+      case WM_MEASUREITEM:
+        if (wParam != 0) break;
+        [[fallthrough]];
+      case WM_INITMENUPOPUP:
+        if (menu3) {
+          LRESULT result = 0;
+          if (SUCCEEDED(menu3->HandleMenuMsg2(message, wParam, lParam, &result))) return result;
+        } else if (menu2 && SUCCEEDED(menu2->HandleMenuMsg(message, wParam, lParam))) {
+          return message == WM_INITMENUPOPUP ? 0 : TRUE;
+        }
+        break;
+    }
+    return CallWindowProcW(original, window, message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+void CResultList::Attach(HWND dialog, drawfind::CDatabase* database, drawfind::CSearch* search,
+                         int driveIcon, int folderIcon) {
+  dialog_ = dialog;
+  database_ = database;
+  search_ = search;
+  driveIcon_ = driveIcon;
+  folderIcon_ = folderIcon;
+}
+
+int CResultList::FileIcon(uint8_t* file, const std::wstring& fullPath) {
+  using drawfind::FileRecord;
+  const uint32_t id = FileRecord::ExtensionId(file);
+  if (id == drawfind::kNoExtension) return kNoExtensionImage;
+  if (uint8_t* cache = FileRecord::IconCache(file)) {
+    int32_t icon;
+    memcpy(&icon, cache, sizeof icon);
+    if (icon == -1) {
+      icon = SystemFileIcon(fullPath);
+      memcpy(cache, &icon, sizeof icon);
+    }
+    return icon;
+  }
+  drawfind::CExtTable& extensions = database_->exts();
+  if (extensions.Icon(id) == drawfind::kIconUnfetched) extensions.SetIcon(id, SystemFileIcon(fullPath));
+  return extensions.Icon(id);
+}
+
+bool CResultList::Fill(int row) {
+  if (row == cachedRow_) return true;
+  bool isFolder = false;
+  uint8_t* record = search_->ResultAt(static_cast<size_t>(row), &isFolder);
+  if (!record) return false;
+  using drawfind::FileRecord;
+  using drawfind::FolderRecord;
+  CRowCache cache;
+  cache.isFolder = isFolder;
+  uint32_t slot, recordNumber;
+  if (isFolder) {
+    const uint8_t* parent = database_->FolderParent(record);
+    const uint32_t key = FolderRecord::Key(record);
+    slot = key >> 27;
+    recordNumber = key & drawfind::kRecordNumberMask;
+    cache.isVolumeRoot = parent == nullptr;
+    cache.name = Wide(database_->FolderName(record));
+    cache.folderPath = Wide(database_->FolderPath(parent));
+    cache.icon = cache.isVolumeRoot ? driveIcon_ : folderIcon_;
+  } else {
+    const uint8_t* parent = database_->FileParent(record);
+    slot = parent ? FolderRecord::Key(parent) >> 27 : 0;
+    recordNumber = FileRecord::RecordNumber(record);
+    cache.name = Wide(database_->FileName(record));
+    const uint32_t id = FileRecord::ExtensionId(record);
+    if (id != drawfind::kNoExtension) cache.extension = Wide(database_->exts().Text(id));
+    cache.folderPath = Wide(database_->FolderPath(parent));
+    cache.icon = FileIcon(record, cache.folderPath + cache.name);
+  }
+  drawfind::ReadFileDetails(database_, slot, recordNumber, !isFolder, &cache.details);
+  cache_ = std::move(cache);
+  cachedRow_ = row;
+  return true;
+}
+
+void CResultList::OnGetDisplayInfo(NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
+  if ((item.mask & (LVIF_TEXT | LVIF_IMAGE)) == 0) return;
+  if (item.iSubItem == 0 || cachedRow_ != item.iItem) {
+    cachedRow_ = -1;
+    if (!Fill(item.iItem)) return;
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = cache_.icon;
+  if (!(item.mask & LVIF_TEXT)) return;
+  switch (item.iSubItem) {
+    case 0: textBuffer_ = cache_.name; break;
+    case 1: textBuffer_ = cache_.extension; break;
+    case 2: textBuffer_ = cache_.folderPath; break;
+    case 3: textBuffer_ = cache_.isFolder ? L"" : Wide(FormatFileSize(cache_.details.size)); break;
+    case 4: textBuffer_ = TimeText(cache_.details.created); break;
+    case 5: textBuffer_ = TimeText(cache_.details.modified); break;
+    case 6:
+    case 7: return;
+    default:
+      MessageBoxW(dialog_, L"default error", nullptr, MB_OK);
+      return;
+  }
+  lstrcpynW(item.pszText, textBuffer_.c_str(), item.cchTextMax);
+}
+
+void CResultList::Open(int row, int column) {
+  if (column > 2 || row < 0) return;
+  cachedRow_ = -1;
+  if (!Fill(row)) return;
+  if (column == 2) {
+    OpenPath(cache_.folderPath);
+  } else if (cache_.isVolumeRoot) {
+    OpenPath(cache_.name);
+  } else if (!cache_.isFolder && cache_.extension.compare(0, 3, L"lnk") == 0) {
+    OpenShortcutTarget(cache_.folderPath + cache_.name);
+  } else {
+    OpenPath(cache_.folderPath + cache_.name);
+  }
+}
+
+void CResultList::ShowContextMenu(int row) {
+  cachedRow_ = -1;
+  if (row < 0 || !Fill(row)) return;
+  IShellFolder* desktop = nullptr;
+  if (FAILED(SHGetDesktopFolder(&desktop))) return;
+  PIDLIST_RELATIVE folderId = nullptr;
+  std::wstring itemName = cache_.name;
+  HRESULT found;
+  if (cache_.isVolumeRoot) {
+    found = SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, reinterpret_cast<PIDLIST_ABSOLUTE*>(&folderId));
+    itemName += L'\\';
+  } else {
+    found = desktop->ParseDisplayName(dialog_, nullptr, cache_.folderPath.data(), nullptr, &folderId, nullptr);
+  }
+  IShellFolder* folder = nullptr;
+  PIDLIST_RELATIVE itemId = nullptr;
+  IContextMenu* menu = nullptr;
+  if (SUCCEEDED(found) &&
+      SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
+      SUCCEEDED(folder->ParseDisplayName(dialog_, nullptr, itemName.data(), nullptr, &itemId, nullptr))) {
+    PCUITEMID_CHILD items[] = {itemId};
+    folder->GetUIObjectOf(dialog_, 1, items, IID_IContextMenu, nullptr, reinterpret_cast<void**>(&menu));
+  }
+  if (menu) {
+    IContextMenu* chosen = menu;
+    IContextMenu3* menu3 = nullptr;
+    IContextMenu2* menu2 = nullptr;
+    if (SUCCEEDED(menu->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&menu3)))) {
+      chosen = menu3;
+    } else if (SUCCEEDED(menu->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&menu2)))) {
+      chosen = menu2;
+    }
+    HMENU popup = CreatePopupMenu();
+    if (SUCCEEDED(chosen->QueryContextMenu(popup, 0, kFirstShellCommand, kLastShellCommand, CMF_EXPLORE))) {
+      CContextMenuHook::menu2 = menu2;
+      CContextMenuHook::menu3 = menu3;
+      if (menu2 || menu3) {
+        CContextMenuHook::original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::WindowProc)));
+      }
+      POINT cursor;
+      GetCursorPos(&cursor);
+      const UINT command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y,
+                                          0, dialog_, nullptr);
+      if (menu2 || menu3) {
+        SetWindowLongPtrW(dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::original));
+      }
+      CContextMenuHook::menu2 = nullptr;
+      CContextMenuHook::menu3 = nullptr;
+      if (command >= kFirstShellCommand) {
+        CMINVOKECOMMANDINFO invoke{};
+        invoke.cbSize = sizeof invoke;
+        invoke.hwnd = dialog_;
+        invoke.lpVerb = MAKEINTRESOURCEA(command - kFirstShellCommand);
+        invoke.nShow = SW_SHOWNORMAL;
+        chosen->InvokeCommand(&invoke);
+      }
+    }
+    DestroyMenu(popup);
+    if (menu3) menu3->Release();
+    if (menu2) menu2->Release();
+    menu->Release();
+  }
+  if (itemId) CoTaskMemFree(itemId);
+  if (folder) folder->Release();
+  if (folderId) CoTaskMemFree(folderId);
+  desktop->Release();
+}
