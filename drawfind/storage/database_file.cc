@@ -1,0 +1,656 @@
+#include "drawfind/storage/database_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "drawfind/database/packed_name.h"
+
+namespace drawfind {
+
+namespace {
+
+constexpr uint32_t kPoolPage = CMemoryPool::kPageSize;
+// A pool reference holds 16 bits of page index and all ones is null.
+constexpr uint32_t kMaxPoolPages = 0xFFFF;
+
+// Where a record of `size` bytes lands in a pool filled so far up to (*page, *fill).
+uint32_t SimulateAllocation(uint32_t size, uint32_t* page, uint32_t* fill) {
+  if (*fill + size > kPoolPage) {
+    ++*page;
+    *fill = 0;
+  }
+  uint32_t reference = *page << 16 | *fill;
+  *fill += size;
+  return reference;
+}
+
+uint32_t SharedPrefix(const uint8_t* a, uint32_t lengthA, const uint8_t* b, uint32_t lengthB) {
+  uint32_t n = std::min(lengthA, lengthB), i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+void Append24(CWriteMgr* out, uint32_t value) {
+  uint8_t bytes[3] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                      static_cast<uint8_t>(value >> 16)};
+  out->Append(bytes, 3);
+}
+
+uint32_t Load24(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16;
+}
+
+// --- Saving ---------------------------------------------------------------------------------
+
+// The folders a save writes, with the references they get in the file.
+class CFolderLayout {
+ public:
+  explicit CFolderLayout(CDatabase& database) : database_(database) {}
+
+  bool Plan(CSaveCounts* counts) {
+    CNameList& list = database_.folders();
+    records_.reserve(list.Count());
+    memoryRefs_.reserve(list.Count());
+    list.ForEach([&](uint8_t* folder) {
+      records_.push_back(folder);
+      memoryRefs_.push_back(MappedReference(folder));
+    });
+    SortByMemoryReference();
+    state_.assign(records_.size(), kUnknown);
+    for (size_t i = 0; i < records_.size(); ++i) Resolve(i);
+    // File references in list order, as a loader allocating the written folders gets them.
+    fileRefs_.assign(records_.size(), kNullRef);
+    uint32_t page = 0, fill = 0;
+    identical_ = true;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      if (state_[i] != kWritten) {
+        identical_ = false;
+        ++counts->omittedFolders;
+        continue;
+      }
+      fileRefs_[i] = SimulateAllocation(FolderRecord::Size(FolderRecord::NameLength(records_[i])),
+                                        &page, &fill);
+      if (page >= kMaxPoolPages) return false;
+      if (fileRefs_[i] != memoryRefs_[i]) identical_ = false;
+      ++counts->folders;
+    }
+    if (identical_) MarkWritten();
+    return counts->folders > 0;
+  }
+
+  // The file reference of the folder at in-memory reference `memoryRef`, kNullRef when that
+  // folder is not written.
+  uint32_t FileReference(uint32_t memoryRef) const {
+    if (identical_) {
+      uint64_t bit = static_cast<uint64_t>(memoryRef >> 16) * kPoolPage + (memoryRef & 0xFFFF);
+      if (memoryRef == kNullRef || bit >= writtenBits_.size() * 64) return kNullRef;
+      return writtenBits_[bit / 64] >> (bit % 64) & 1 ? memoryRef : kNullRef;
+    }
+    size_t i = IndexOf(memoryRef);
+    return i == kAbsent ? kNullRef : fileRefs_[i];
+  }
+
+  size_t Count() const { return records_.size(); }
+  const uint8_t* Record(size_t i) const { return records_[i]; }
+  bool Written(size_t i) const { return state_[i] == kWritten; }
+  uint32_t FileRef(size_t i) const { return fileRefs_[i]; }
+
+ private:
+  enum State : uint8_t { kUnknown, kVisiting, kWritten, kOmitted };
+  static constexpr size_t kAbsent = ~size_t{0};
+
+  // The folder's own in-memory reference when the record map names it for its key; a folder
+  // the map does not name (a stale duplicate) is not written.
+  uint32_t MappedReference(const uint8_t* folder) const {
+    MapEntry* entry = database_.map().Find(FolderRecord::Key(folder));
+    if (!entry || entry->value == kNullRef) return kNullRef;
+    return database_.Folder(entry->value) == folder ? entry->value : kNullRef;
+  }
+
+  void SortByMemoryReference() {
+    byMemoryRef_.resize(records_.size());
+    std::iota(byMemoryRef_.begin(), byMemoryRef_.end(), size_t{0});
+    // A freshly scanned or loaded database has its folders in list order in the pool.
+    bool ascending = true;
+    for (size_t i = 1; i < memoryRefs_.size() && ascending; ++i) {
+      ascending = memoryRefs_[i - 1] < memoryRefs_[i];
+    }
+    if (!ascending) {
+      std::sort(byMemoryRef_.begin(), byMemoryRef_.end(),
+                [&](size_t a, size_t b) { return memoryRefs_[a] < memoryRefs_[b]; });
+    }
+  }
+
+  size_t IndexOf(uint32_t memoryRef) const {
+    if (memoryRef == kNullRef) return kAbsent;
+    auto it = std::lower_bound(byMemoryRef_.begin(), byMemoryRef_.end(), memoryRef,
+                               [&](size_t i, uint32_t ref) { return memoryRefs_[i] < ref; });
+    return it != byMemoryRef_.end() && memoryRefs_[*it] == memoryRef ? *it : kAbsent;
+  }
+
+  // A folder is written when the map names it, its name fits, its volume is open and its
+  // parent is written (or it is a volume root). Walks up iteratively; a loop is omitted.
+  void Resolve(size_t start) {
+    std::vector<size_t> chain;
+    size_t i = start;
+    State verdict = kOmitted;
+    for (;;) {
+      if (state_[i] == kWritten || state_[i] == kOmitted) {
+        verdict = static_cast<State>(state_[i]);
+        break;
+      }
+      if (state_[i] == kVisiting) {
+        verdict = kOmitted;
+        break;
+      }
+      const uint8_t* folder = records_[i];
+      uint32_t slot = KeySlot(FolderRecord::Key(folder));
+      if (memoryRefs_[i] == kNullRef || FolderRecord::NameLength(folder) > kStoredNameLimit ||
+          slot >= kVolumeSlots || !database_.slot(slot).device) {
+        state_[i] = kOmitted;
+        verdict = kOmitted;
+        break;
+      }
+      state_[i] = kVisiting;
+      chain.push_back(i);
+      uint32_t parent = FolderRecord::Parent(folder);
+      if (parent == kNullRef) {
+        verdict = kWritten;
+        break;
+      }
+      size_t up = IndexOf(parent);
+      if (up == kAbsent || KeySlot(FolderRecord::Key(records_[up])) != slot) {
+        verdict = kOmitted;
+        break;
+      }
+      i = up;
+    }
+    for (size_t k : chain) state_[k] = verdict;
+  }
+
+  void MarkWritten() {
+    CMemoryPool& pool = database_.folderPool();
+    writtenBits_.assign((static_cast<size_t>(pool.PageCount()) * kPoolPage + 63) / 64, 0);
+    for (size_t i = 0; i < records_.size(); ++i) {
+      uint32_t ref = memoryRefs_[i];
+      uint64_t bit = static_cast<uint64_t>(ref >> 16) * kPoolPage + (ref & 0xFFFF);
+      writtenBits_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
+
+  CDatabase& database_;
+  std::vector<const uint8_t*> records_;  // folder list order
+  std::vector<uint32_t> memoryRefs_;     // kNullRef when not the map's record
+  std::vector<size_t> byMemoryRef_;      // indexes ordered by memoryRefs_
+  std::vector<uint8_t> state_;
+  std::vector<uint32_t> fileRefs_;
+  bool identical_ = false;             // file references equal the in-memory ones
+  std::vector<uint64_t> writtenBits_;  // written folders by in-memory pool byte (identical)
+};
+
+void AppendHeader(CDatabase& database, const CUtcHour& now, CWriteMgr* out) {
+  uint32_t fixed[9] = {0, 0, 0, 0, kDatabaseMagic1, kDatabaseMagic2, kDatabaseVersion, 0, 0};
+  uint32_t length = kDatabaseFixedHeader;
+  for (uint32_t s = 0; s < kVolumeSlots; ++s) length += database.slot(s).device ? 17 : 1;
+  fixed[1] = length;
+  out->Append(fixed, sizeof fixed);
+  uint16_t date[4] = {now.year, now.month, now.day, now.hour};
+  out->Append(date, sizeof date);
+  for (uint32_t s = 0; s < kVolumeSlots; ++s) {
+    CVolumeSlot& slot = database.slot(s);
+    uint8_t inUse = slot.device ? 1 : 0;
+    out->Append(&inUse, 1);
+    if (!inUse) continue;
+    // A volume whose journal is not followed is stored with journal id 0, which no loaded
+    // database accepts as current.
+    uint64_t id = slot.journalOpen ? slot.journalId : 0;
+    int64_t next = slot.journalOpen ? slot.nextUsn : 0;
+    out->Append(&id, 8);
+    out->Append(&next, 8);
+  }
+}
+
+}  // namespace
+
+bool BuildDatabaseImage(CDatabase& database, const CUtcHour& now, CWriteMgr* out,
+                        CSaveCounts* counts) {
+  *counts = CSaveCounts();
+  CFolderLayout layout(database);
+  if (!layout.Plan(counts)) return false;
+  AppendHeader(database, now, out);
+
+  uint32_t indexed = 0;
+  database.map().ForEach([&](const MapEntry& entry) {
+    if (entry.value == kNullRef) return;
+    const uint8_t* folder = database.Folder(entry.value);
+    if (FolderRecord::Key(folder) != entry.key) return;
+    uint32_t fileRef = layout.FileReference(entry.value);
+    if (fileRef == kNullRef) return;
+    out->Append32(fileRef);
+    ++indexed;
+  });
+  if (indexed != counts->folders) return false;
+
+  out->Patch(2, static_cast<uint32_t>(out->Total()));
+  const uint8_t* previous = nullptr;
+  uint32_t previousLength = 0;
+  for (size_t i = 0; i < layout.Count(); ++i) {
+    if (!layout.Written(i)) continue;
+    const uint8_t* folder = layout.Record(i);
+    const uint8_t* name = FolderRecord::Name(folder);
+    uint32_t length = FolderRecord::NameLength(folder);
+    uint32_t prefix = previous ? SharedPrefix(previous, previousLength, name, length) : 0;
+    uint32_t parent = FolderRecord::Parent(folder);
+    out->Append32(FolderRecord::Key(folder));
+    out->Append32(parent == kNullRef ? kNullRef : layout.FileReference(parent));
+    Append24(out, prefix | (length - prefix) << 10 |
+                      (FolderRecord::NonAscii(folder) ? kPackedNonAscii : 0));
+    out->Append(name + prefix, length - prefix);
+    previous = name;
+    previousLength = length;
+  }
+
+  out->Patch(3, static_cast<uint32_t>(out->Total()));
+  previous = nullptr;
+  previousLength = 0;
+  uint32_t extensionCount = database.exts().Count();
+  database.files().ForEach([&](const uint8_t* file) {
+    uint32_t parent = layout.FileReference(FileRecord::Parent(file));
+    uint32_t length = FileRecord::NameLength(file);
+    uint32_t extId = FileRecord::ExtensionId(file);
+    if (parent == kNullRef || length > kStoredNameLimit ||
+        (extId != kNoExtension && extId >= extensionCount)) {
+      ++counts->omittedFiles;
+      return;
+    }
+    const uint8_t* name = FileRecord::Name(file);
+    uint32_t prefix = previous ? SharedPrefix(previous, previousLength, name, length) : 0;
+    uint32_t widthCode = ExtWidthCode(extId);
+    static const uint32_t kWidthBits[4] = {0, kPackedExtOneByte, kPackedExtTwoBytes,
+                                           kPackedExtFourBytes};
+    out->Append32(FileRecord::Flags(file));
+    out->Append32(parent);
+    Append24(out, prefix | (length - prefix) << 10 | kWidthBits[widthCode]);
+    out->Append(name + prefix, length - prefix);
+    out->Append(&extId, ExtWidthBytes(widthCode));  // little-endian low bytes
+    previous = name;
+    previousLength = length;
+    ++counts->files;
+  });
+  out->Patch(7, static_cast<uint32_t>(counts->folders));
+  out->Patch(8, static_cast<uint32_t>(counts->files));
+  out->Patch(0, static_cast<uint32_t>(out->Total()));
+  // A failed append left only a prefix; a file past 4 GiB cannot state its size.
+  return !out->Failed() && out->Total() <= 0xFFFFFFFFu;
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+namespace {
+
+struct StoredVolume {
+  bool inUse = false;
+  uint64_t journalId = 0;
+  int64_t nextUsn = 0;
+};
+
+struct StoredHeader {
+  uint32_t indexOffset = 0;
+  uint32_t folderOffset = 0;
+  uint32_t fileOffset = 0;
+  uint32_t folderCount = 0;
+  uint32_t fileCount = 0;
+  CUtcHour date;
+  StoredVolume volumes[kVolumeSlots];
+};
+
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The checks the header alone decides, before any record is looked at.
+bool ReadHeader(const uint8_t* data, size_t size, StoredHeader* h) {
+  if (size < kDatabaseMinimumSize || size > 0xFFFFFFFFu) return false;
+  h->indexOffset = Load32(data + 4);
+  h->folderOffset = Load32(data + 8);
+  h->fileOffset = Load32(data + 12);
+  h->folderCount = Load32(data + 28);
+  h->fileCount = Load32(data + 32);
+  h->date = {Load16(data + 36), Load16(data + 38), Load16(data + 40), Load16(data + 42)};
+  if (h->folderCount == 0 || Load32(data) != size || h->indexOffset < kDatabaseMinimumSize ||
+      h->folderOffset < h->indexOffset ||
+      h->folderOffset - h->indexOffset != uint64_t{4} * h->folderCount ||
+      Load32(data + 16) != kDatabaseMagic1 || Load32(data + 20) != kDatabaseMagic2 ||
+      Load32(data + 24) != kDatabaseVersion || h->fileOffset < h->folderOffset ||
+      h->fileOffset > size) {
+    return false;
+  }
+  // The volume entries must fill the header exactly.
+  uint32_t at = kDatabaseFixedHeader;
+  for (StoredVolume& volume : h->volumes) {
+    if (at >= h->indexOffset) return false;
+    uint8_t inUse = data[at++];
+    if (inUse > 1) return false;
+    if (!inUse) continue;
+    if (h->indexOffset - at < 16) return false;
+    volume = {true, Load64(data + at), static_cast<int64_t>(Load64(data + at + 8))};
+    at += 16;
+  }
+  return at == h->indexOffset;
+}
+
+// Whether the stored database is still current for the volumes as they are now.
+bool VolumesCurrent(const StoredHeader& h, CDatabase& database) {
+  for (uint32_t s = 0; s < kVolumeSlots; ++s) {
+    CVolumeSlot& slot = database.slot(s);
+    bool followed = slot.device && slot.journalOpen;
+    uint64_t current = followed ? slot.journalId : 0;
+    const StoredVolume& stored = h.volumes[s];
+    if (!stored.inUse) {
+      if (current != 0) return false;
+    } else if (!followed || stored.journalId != current || stored.nextUsn < slot.firstUsn) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A packed name is whole groups of marker, low byte, high byte for units of 128 and above,
+// and is flagged non-ASCII exactly when it has a group, as the encoder writes it.
+bool WellFormedName(const uint8_t* name, uint32_t length, bool nonAscii) {
+  bool groups = false;
+  for (uint32_t i = 0; i < length;) {
+    if (name[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    if (name[i] != kWideMarker || length - i < 3 || (name[i + 1] | name[i + 2] << 8) < 0x80) {
+      return false;
+    }
+    groups = true;
+    i += 3;
+  }
+  return groups == nonAscii;
+}
+
+// Decodes one front-coded sequence: each record's name is the previous name's first P bytes
+// followed by the S stored bytes.
+class CFrontCodedName {
+ public:
+  // False when P reaches past the previous name or the name is longer than a file can hold.
+  bool Take(uint32_t packedLengths, const uint8_t* suffix) {
+    uint32_t prefix = packedLengths & 0x3FF, stored = packedLengths >> 10 & 0x3FF;
+    if (prefix > length_ || prefix + stored > kStoredNameLimit) return false;
+    std::memcpy(bytes_ + prefix, suffix, stored);
+    length_ = prefix + stored;
+    return true;
+  }
+  static uint32_t Stored(uint32_t packedLengths) { return packedLengths >> 10 & 0x3FF; }
+  const uint8_t* Bytes() const { return bytes_; }
+  uint32_t Length() const { return length_; }
+
+ private:
+  uint8_t bytes_[kStoredNameLimit];
+  uint32_t length_ = 0;
+};
+
+struct StoredFolder {
+  uint32_t key;
+  uint32_t parent;
+  const uint8_t* name;
+  uint32_t length;
+  bool nonAscii;
+};
+
+// Walks the F folder records; false on a damaged record or when they do not end exactly at
+// the file records. visit(folder) returning false stops the walk with false.
+template <typename Visit>
+bool WalkFolders(const uint8_t* data, const StoredHeader& h, const Visit& visit) {
+  const uint8_t* p = data + h.folderOffset;
+  const uint8_t* end = data + h.fileOffset;
+  CFrontCodedName name;
+  for (uint32_t i = 0; i < h.folderCount; ++i) {
+    if (end - p < 11) return false;
+    uint32_t packed = Load24(p + 8);
+    uint32_t stored = CFrontCodedName::Stored(packed);
+    if ((packed & ~(0xFFFFFu | kPackedNonAscii)) || static_cast<uint32_t>(end - p - 11) < stored ||
+        !name.Take(packed, p + 11)) {
+      return false;
+    }
+    bool nonAscii = (packed & kPackedNonAscii) != 0;
+    if (!WellFormedName(name.Bytes(), name.Length(), nonAscii)) return false;
+    if (!visit(StoredFolder{Load32(p), Load32(p + 4), name.Bytes(), name.Length(), nonAscii})) {
+      return false;
+    }
+    p += 11 + stored;
+  }
+  return p == end;
+}
+
+struct StoredFile {
+  uint32_t flags;
+  uint32_t parent;
+  const uint8_t* name;
+  uint32_t length;
+  uint32_t extId;
+};
+
+// Walks the file records to the end of the data; every field must be as the writer puts it
+// (width bits and flags agreeing, extension ids inside the table).
+template <typename Visit>
+bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount,
+               const Visit& visit) {
+  const uint8_t* p = data + h.fileOffset;
+  const uint8_t* end = data + size;
+  CFrontCodedName name;
+  uint32_t count = 0;
+  while (p < end) {
+    if (end - p < 11) return false;
+    uint32_t flags = Load32(p), packed = Load24(p + 8);
+    uint32_t widthBits = packed >> 20;
+    if (widthBits == 3 || widthBits > 4) return false;
+    uint32_t width = widthBits, code = widthBits == 4 ? 3 : widthBits;
+    uint32_t stored = CFrontCodedName::Stored(packed);
+    if ((flags >> kFileExtWidthShift & 3) != code ||
+        static_cast<uint32_t>(end - p - 11) < stored + width || !name.Take(packed, p + 11)) {
+      return false;
+    }
+    const uint8_t* idBytes = p + 11 + stored;
+    uint32_t extId = width == 0   ? kNoExtension
+                     : width == 1 ? idBytes[0]
+                     : width == 2 ? Load16(idBytes)
+                                  : Load32(idBytes);
+    bool builtin = extId != kNoExtension && extId < kBuiltinExtCount;
+    if ((width && extId >= extensionCount) || ExtWidthCode(extId) != code ||
+        ((flags & kFileBuiltinExt) != 0) != builtin ||
+        ((flags & kFileWideLength) != 0) != (name.Length() >= 256) ||
+        !WellFormedName(name.Bytes(), name.Length(), (flags & kFileNonAscii) != 0)) {
+      return false;
+    }
+    if (!visit(StoredFile{flags, Load32(p + 4), name.Bytes(), name.Length(), extId})) return false;
+    ++count;
+    p += 11 + stored + width;
+  }
+  return count == h.fileCount;
+}
+
+// Everything about the records that must hold before the database is touched.
+class CImageCheck {
+ public:
+  CImageCheck(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount)
+      : data_(data), size_(size), h_(h), extensionCount_(extensionCount) {}
+
+  bool Run() {
+    refs_.reserve(h_.folderCount);
+    keys_.reserve(h_.folderCount);
+    parents_.reserve(h_.folderCount);
+    uint32_t page = 0, fill = 0;
+    bool ok = WalkFolders(data_, h_, [&](const StoredFolder& f) {
+      uint32_t slot = KeySlot(f.key);
+      if (slot >= kVolumeSlots || !h_.volumes[slot].inUse) return false;
+      refs_.push_back(SimulateAllocation(FolderRecord::Size(f.length), &page, &fill));
+      keys_.push_back(f.key);
+      parents_.push_back(f.parent);
+      return page < kMaxPoolPages;
+    });
+    if (!ok || !ParentsReachRoots() || !IndexInKeyOrder()) return false;
+    pageCount_ = page + 1;
+    starts_.assign((static_cast<size_t>(pageCount_) * kPoolPage + 63) / 64, 0);
+    for (uint32_t ref : refs_) {
+      size_t bit = StartBit(ref);
+      starts_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    return WalkFiles(data_, size_, h_, extensionCount_,
+                     [&](const StoredFile& f) { return IsFolderStart(f.parent); });
+  }
+
+  // Ordinal of the folder record at a stored reference, in stored order.
+  size_t FolderAt(uint32_t ref) const {
+    auto it = std::lower_bound(refs_.begin(), refs_.end(), ref);
+    return it != refs_.end() && *it == ref ? static_cast<size_t>(it - refs_.begin()) : kAbsent;
+  }
+  uint32_t FolderRef(size_t i) const { return refs_[i]; }
+  uint32_t FolderKey(size_t i) const { return keys_[i]; }
+
+  static constexpr size_t kAbsent = ~size_t{0};
+
+ private:
+  static size_t StartBit(uint32_t ref) {
+    return static_cast<size_t>(ref >> 16) * kPoolPage + (ref & 0xFFFF);
+  }
+  bool IsFolderStart(uint32_t ref) const {
+    if ((ref >> 16) >= pageCount_ || (ref & 0xFFFF) >= kPoolPage) return false;
+    size_t bit = StartBit(ref);
+    return starts_[bit / 64] >> (bit % 64) & 1;
+  }
+
+  // Every parent is a folder record of the same volume, and every chain ends at a volume
+  // root: a loop or a folder that is its own parent would never end a path.
+  bool ParentsReachRoots() {
+    std::vector<size_t> parentIndex(refs_.size());
+    for (size_t i = 0; i < refs_.size(); ++i) {
+      if (parents_[i] == kNullRef) {
+        parentIndex[i] = kAbsent;
+        continue;
+      }
+      size_t up = FolderAt(parents_[i]);
+      if (up == kAbsent || KeySlot(keys_[up]) != KeySlot(keys_[i])) return false;
+      parentIndex[i] = up;
+    }
+    enum : uint8_t { kUnknown, kVisiting, kRooted };
+    std::vector<uint8_t> state(refs_.size(), kUnknown);
+    std::vector<size_t> chain;
+    for (size_t start = 0; start < refs_.size(); ++start) {
+      chain.clear();
+      for (size_t i = start; i != kAbsent && state[i] != kRooted; i = parentIndex[i]) {
+        if (state[i] == kVisiting) return false;
+        state[i] = kVisiting;
+        chain.push_back(i);
+      }
+      for (size_t i : chain) state[i] = kRooted;
+    }
+    return true;
+  }
+
+  // The index names every folder once, in ascending key order (the record map's order).
+  bool IndexInKeyOrder() const {
+    const uint8_t* index = data_ + h_.indexOffset;
+    for (uint32_t k = 0; k < h_.folderCount; ++k) {
+      size_t i = FolderAt(Load32(index + 4 * k));
+      if (i == kAbsent || (k > 0 && keys_[i] <= previousKey(index, k))) return false;
+    }
+    return true;
+  }
+  uint32_t previousKey(const uint8_t* index, uint32_t k) const {
+    return keys_[FolderAt(Load32(index + 4 * (k - 1)))];
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  const StoredHeader& h_;
+  uint32_t extensionCount_;
+  std::vector<uint32_t> refs_;  // ascending: records are allocated in stored order
+  std::vector<uint32_t> keys_;
+  std::vector<uint32_t> parents_;
+  uint32_t pageCount_ = 0;
+  std::vector<uint64_t> starts_;  // folder record starts by pool byte
+};
+
+bool DatabaseEmpty(CDatabase& database) {
+  return database.folders().Count() == 0 && database.files().Count() == 0 &&
+         database.map().Count() == 0 && database.folderPool().PageCount() == 1 &&
+         database.folderPool().FillLevel() == 0;
+}
+
+// Fills the database from a checked image; false only when memory runs out.
+bool BuildFromImage(const uint8_t* data, size_t size, const StoredHeader& h,
+                    const CImageCheck& check, CDatabase& database) {
+  size_t ordinal = 0;
+  bool ok = WalkFolders(data, h, [&](const StoredFolder& f) {
+    uint32_t ref;
+    uint8_t* record = database.folderPool().Allocate(FolderRecord::Size(f.length), &ref);
+    if (!record || ref != check.FolderRef(ordinal++)) return false;
+    FolderRecord::Write(record, f.key, f.parent, f.name, f.length, f.nonAscii);
+    return database.folders().Append(record);
+  });
+  if (!ok) return false;
+  const uint8_t* index = data + h.indexOffset;
+  for (uint32_t k = 0; k < h.folderCount; ++k) {
+    size_t i = check.FolderAt(Load32(index + 4 * k));
+    if (!database.map().Append(check.FolderKey(i), check.FolderRef(i))) return false;
+  }
+  return WalkFiles(data, size, h, database.exts().Count(), [&](const StoredFile& f) {
+    uint8_t* record = database.filePool().Allocate(FileRecord::Size(f.length, f.extId));
+    if (!record) return false;
+    FileRecord::Write(record, f.flags & kRecordNumberMask, f.parent, f.name, f.length,
+                      (f.flags & kFileNonAscii) != 0, f.extId);
+    return database.files().Append(record);
+  });
+}
+
+std::u16string Number(long long value) {
+  return DecimalText(value);
+}
+
+}  // namespace
+
+std::u16string ExpiryPromptTitle() {
+  return u"友情更新提醒";
+}
+
+std::u16string ExpiryPromptText(const CUtcHour& stored) {
+  return u"当前数据库存储时间： " + Number(stored.year) + u"年" + Number(stored.month) + u"月" +
+         Number(stored.day) + u"日" + Number(stored.hour) +
+         u"时。已经过期！\r\n您是否需要更新？\r\n\r\n提醒：如果选择是，需要您耐心等待...^_^\r\n"
+         u"      如果选择否，本次软件将不会监视文件系统的改变！此时，您仍然\r\n"
+         u"      可以搜索到以前保存的文件！";
+}
+
+LoadOutcome LoadDatabaseImage(const uint8_t* data, size_t size, CDatabase& database,
+                              CExpiryPrompt* prompt) {
+  StoredHeader h;
+  if (!DatabaseEmpty(database) || !ReadHeader(data, size, &h)) return LoadOutcome::kRejected;
+  bool expired = !VolumesCurrent(h, database);
+  // The records are checked before the person is asked: a damaged file is never offered.
+  CImageCheck check(data, size, h, database.exts().Count());
+  if (!check.Run()) return LoadOutcome::kRejected;
+  if (expired) {
+    if (!prompt || prompt->AskYesNo(ExpiryPromptTitle(), ExpiryPromptText(h.date))) {
+      return LoadOutcome::kRebuild;
+    }
+    database.monitoringOff = true;
+  }
+  if (!BuildFromImage(data, size, h, check, database)) return LoadOutcome::kOutOfMemory;
+  if (!database.monitoringOff) {
+    for (uint32_t s = 0; s < kVolumeSlots; ++s) {
+      if (h.volumes[s].inUse) database.slot(s).nextUsn = h.volumes[s].nextUsn;
+    }
+  }
+  return LoadOutcome::kLoaded;
+}
+
+}  // namespace drawfind

@@ -1,0 +1,51 @@
+// The write buffer a database file is collected in before it is written: 4096-byte pages, so
+// that appending never moves what was appended before, and the header's offset fields can be
+// patched in the first page once the sections' positions are known.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "drawfind/database/private_heap.h"
+
+namespace drawfind {
+
+class CWriteMgr {
+ public:
+  static constexpr uint32_t kPageSize = 4096;
+
+  explicit CWriteMgr(CPrivateHeap* heap);
+  ~CWriteMgr();
+  CWriteMgr(const CWriteMgr&) = delete;
+  CWriteMgr& operator=(const CWriteMgr&) = delete;
+
+  // False when memory ran out; the buffer then holds a prefix of what was appended, and
+  // Failed() stays true.
+  bool Append(const void* bytes, uint32_t length);
+  bool Failed() const { return failed_; }
+  bool Append32(uint32_t value) { return Append(&value, 4); }
+  uint64_t Total() const { return total_; }
+  // Overwrites the 32-bit value at byte 4 * index of the first page.
+  void Patch(uint32_t index, uint32_t value);
+  // Creates or truncates the file and writes each page's used bytes; false and *error on
+  // failure.
+  bool Write(const std::u16string& path, uint32_t* error) const;
+  // The bytes appended so far, in one piece (tests and tools).
+  std::string Bytes() const;
+
+ private:
+  struct Page {
+    uint32_t freeBytes;
+    uint8_t data[kPageSize];
+  };
+  bool AddPage();
+
+  CPrivateHeap* heap_;
+  Page** pages_ = nullptr;
+  uint32_t pageCount_ = 0;
+  uint32_t pageCapacity_ = 0;
+  uint64_t total_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace drawfind
