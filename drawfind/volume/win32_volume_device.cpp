@@ -45,12 +45,14 @@ class CWin32VolumeDevice : public CVolumeDevice {
     return done != FALSE;
   }
 
+  // A positional read (offset in the OVERLAPPED of a synchronous handle), so that threads
+  // reading the same volume never move each other's file pointer.
   bool Read(uint64_t offset, void* buffer, uint32_t size, uint32_t* error) override {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
+    OVERLAPPED position = {};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!SetFilePointerEx(volume_, position, nullptr, FILE_BEGIN) ||
-        !ReadFile(volume_, buffer, size, &got, nullptr)) {
+    if (!ReadFile(volume_, buffer, size, &got, &position)) {
       *error = GetLastError();
       return false;
     }
