@@ -107,6 +107,13 @@ TEST_F(BlocaraHostTest, SearchTakesOnlySearchAndHost) {
   EXPECT_TRUE(Has(log, "state oper=")) << Dump(log);
 }
 
+TEST_F(BlocaraHostTest, ClassPathOutsideCodePage936ArrivesUnchanged) {
+  auto log =
+      RunHost("start class=\"\\图库\xF0\x9F\x98\x80\\\xE0\xB8\x81\" oper=QZ\nwait-window\nquery");
+  EXPECT_TRUE(Has(log, "state class=\\图库\xF0\x9F\x98\x80\\\xE0\xB8\x81")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state oper=QZ")) << Dump(log);
+}
+
 TEST_F(BlocaraHostTest, RejectedOrBrokenLaunchesRunWithoutHost) {
   struct Case {
     const char* start;
