@@ -1,0 +1,50 @@
+// wintest-drive: steers a running program's window from a script (the demo).
+//   wintest-drive "<window title>" <action>...
+// Actions, run in order:
+//   settext <control id> <text>   set a control's text (as typed)
+//   command <id>                  send WM_COMMAND with that id
+//   select <control id> <index>   select a combo box entry and notify the window
+//   wait <milliseconds>
+//   shot <png path>               screenshot of the window
+//   close                         post WM_CLOSE
+// Exit code 0 when the window was found and every action worked.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "wintest/program_under_test.h"
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  HWND window = wintest::WaitForAnyWindow(argv[1], nullptr, 20000);
+  if (!window) return 1;
+  for (int i = 2; i < argc; ++i) {
+    const std::wstring action = argv[i];
+    const bool hasOne = i + 1 < argc, hasTwo = i + 2 < argc;
+    if (action == L"settext" && hasTwo) {
+      SendMessageW(GetDlgItem(window, _wtoi(argv[i + 1])), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(argv[i + 2]));
+      i += 2;
+    } else if (action == L"command" && hasOne) {
+      SendMessageW(window, WM_COMMAND, _wtoi(argv[++i]), 0);
+    } else if (action == L"select" && hasTwo) {
+      const int id = _wtoi(argv[i + 1]);
+      HWND combo = GetDlgItem(window, id);
+      SendMessageW(combo, CB_SETCURSEL, _wtoi(argv[i + 2]), 0);
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+      i += 2;
+    } else if (action == L"wait" && hasOne) {
+      Sleep(_wtoi(argv[++i]));
+    } else if (action == L"shot" && hasOne) {
+      wintest::Settle(window);
+      if (!wintest::SaveScreenshot(window, argv[++i])) return 1;
+    } else if (action == L"close") {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+      return 2;
+    }
+    wintest::Settle(window, 50);
+  }
+  return 0;
+}
