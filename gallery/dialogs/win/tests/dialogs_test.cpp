@@ -188,23 +188,40 @@ TEST_F(Collect, CopiesIntoThePickedFolderUnderTheLowerCaseName) {
   CCollectiondlg dialog(host_.Handle());
   std::u16string firstSelected;
   int entries = 0;
-  const INT_PTR result =
-      Run(dialog, {
-                      [&] {
-                        firstSelected = dialog.SelectedFolder();
-                        HWND list = ::GetDlgItem(dialog.Handle(), CCollectiondlg::kFolderListId);
-                        entries = int(::SendMessageW(list, CB_GETCOUNT, 0, 0));
-                        test::SaveShot(dialog.Handle(), L"dialogs_collect");
-                        // Pick the entry that is not selected yet.
-                        const int other = firstSelected == u"F" ? 1 : 0;
-                        ::SendMessageW(list, CB_SETCURSEL, other, 0);
-                        ::SendMessageW(dialog.Handle(), WM_COMMAND,
-                                       MAKEWPARAM(CCollectiondlg::kFolderListId, CBN_SELENDOK),
-                                       reinterpret_cast<LPARAM>(list));
-                      },
-                      [&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); },
-                  });
+  bool nameBoxBlue = false, listOpened = false;
+  const INT_PTR result = Run(
+      dialog, {
+                  [&] {
+                    // Hovering the name box outlines it in blue.
+                    ::SendMessageW(dialog.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 70));
+                    nameBoxBlue = CCapture(dialog.Handle())(164, 70) == RGB(41, 117, 230);
+                    // A press in the folder box opens the folder list.
+                    HWND list = ::GetDlgItem(dialog.Handle(), CCollectiondlg::kFolderListId);
+                    RECT box;
+                    ::GetWindowRect(list, &box);
+                    ::MapWindowPoints(nullptr, dialog.Handle(), reinterpret_cast<POINT*>(&box), 2);
+                    ::SendMessageW(dialog.Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                                   MAKELPARAM(box.left + 5, box.top + 5));
+                    listOpened = ::IsWindowVisible(list) != FALSE;
+                    ::SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+                  },
+                  [&] {
+                    firstSelected = dialog.SelectedFolder();
+                    HWND list = ::GetDlgItem(dialog.Handle(), CCollectiondlg::kFolderListId);
+                    entries = int(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+                    test::SaveShot(dialog.Handle(), L"dialogs_collect");
+                    // Pick the entry that is not selected yet.
+                    const int other = firstSelected == u"F" ? 1 : 0;
+                    ::SendMessageW(list, CB_SETCURSEL, other, 0);
+                    ::SendMessageW(dialog.Handle(), WM_COMMAND,
+                                   MAKEWPARAM(CCollectiondlg::kFolderListId, CBN_SELENDOK),
+                                   reinterpret_cast<LPARAM>(list));
+                  },
+                  [&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); },
+              });
   EXPECT_EQ(entries, 2);
+  EXPECT_TRUE(nameBoxBlue);
+  EXPECT_TRUE(listOpened);
   EXPECT_EQ(result, IDOK);
   EXPECT_NE(dialog.SelectedFolder(), firstSelected);
   const fs::path stored = favourites_ / framework::ToWide(dialog.SelectedFolder()) / L"door.dwg";

@@ -14,6 +14,7 @@
 #include "controls/win/tests/gallery_test_window.h"
 #include "dwggen/dwg_sample_writer.h"
 #include "framework/text.h"
+#include "preview/win/display_values.h"
 
 namespace dx {
 namespace {
@@ -235,6 +236,27 @@ TEST_F(Grid, TenThousandItemsMakeOnlyThePicturesShown) {
   EXPECT_GT(made, 0u);
   EXPECT_LT(made, 150u);
   RecordProperty("pictures_made_10000_items", int(made));
+}
+
+TEST(GridScale, CellsAndSpacingFollowTheScaleFactor) {
+  test::UseGalleryDisplay();
+  SharedDisplay().scale = 1.5f;
+  test::CHostDialog host;
+  ASSERT_TRUE(host.Open(760, 480));
+  CDWGListView grid;
+  ASSERT_TRUE(grid.Create(host.Handle(), 2213, RECT{0, 0, 700, 400}));
+  grid.SetBlockFiles({SampleDrawings()[0], SampleDrawings()[1]});
+  Pump(100);
+  int width = 0, height = 0;
+  ImageList_GetIconSize(grid.ImageList(), &width, &height);
+  EXPECT_EQ(width, 198);
+  EXPECT_EQ(height, 120);
+  const DWORD spacing = DWORD(::SendMessageW(grid.Handle(), LVM_GETITEMSPACING, FALSE, 0));
+  EXPECT_EQ(LOWORD(spacing), 222);
+  EXPECT_EQ(HIWORD(spacing), 168);
+  EXPECT_EQ(grid.PicturesMade(), 2u);
+  host.EndDialog(0);
+  SharedDisplay().scale = 1.0f;
 }
 
 TEST_F(Grid, UpdateItemTextIgnoresIndexesPastTheEnd) {
