@@ -1,0 +1,154 @@
+// End to end on real NTFS images: scan and save, change the image with ntfs-3g, then load the
+// saved database and follow the journal; the result must equal a fresh scan of the changed
+// image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawfind/journal/journal_monitor.h"
+#include "drawfind/storage/database_store.h"
+#include "drawfind/storage/tests/database_view.h"
+#include "drawfind/volume/image_volume_device.h"
+#include "drawfind/volume/utf.h"
+#include "ntfs_scratch.h"
+
+namespace drawfind {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CNtfsScratch;
+
+void Touch(const fs::path& path) {
+  std::ofstream(path) << "x";
+}
+
+// A database with the image as drive D.
+struct ImageRun {
+  test::CRecordingUi ui;
+  CDatabase database{&ui};
+
+  explicit ImageRun(const fs::path& image) {
+    uint32_t error = 0;
+    std::unique_ptr<CVolumeDevice> device =
+        OpenImageVolumeDevice(Utf8ToUtf16(image.string()), &error);
+    EXPECT_TRUE(device) << error;
+    if (device) {
+      EXPECT_TRUE(database.OpenVolume(u'D', std::move(device)));
+    }
+  }
+  void Scan() {
+    ASSERT_TRUE(database.exts().BuildFromScratch());
+    ASSERT_TRUE(database.Scan());
+  }
+  // Every live map entry as "key path".
+  std::map<uint32_t, std::string> Map() {
+    std::map<uint32_t, std::string> out;
+    database.map().ForEach([&](const MapEntry& e) {
+      if (e.value != kNullRef)
+        out[e.key] = Utf16ToUtf8(database.FolderPath(database.Folder(e.value)));
+    });
+    return out;
+  }
+};
+
+class ImageCatchUp : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!CNtfsScratch::Available()) GTEST_SKIP() << "mkntfs, ntfs-3g or FUSE not usable here";
+    folder_ = fs::temp_directory_path() / ("dx_journal_" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  std::u16string DatabaseFolder() const { return Utf8ToUtf16(folder_.string()) + u"/"; }
+
+  fs::path folder_;
+};
+
+TEST_P(ImageCatchUp, LoadedDatabaseFollowsTheImageToAFreshScan) {
+  const bool byPolling = GetParam();
+  CNtfsScratch scratch;
+  ASSERT_TRUE(scratch.Create(24));
+  ASSERT_TRUE(scratch.Mount());
+  const fs::path root = scratch.Root();
+  fs::create_directories(root / "Work" / "Plans");
+  fs::create_directories(root / "Work" / "Old" / "Deeper");
+  fs::create_directories(root / "图纸");
+  Touch(root / "Work" / "Plans" / "a.dwg");
+  Touch(root / "Work" / "Plans" / "b.dwg");
+  Touch(root / "Work" / "Old" / "Deeper" / "deep.dwg");
+  Touch(root / "Work" / "notes.txt");
+  Touch(root / "图纸" / "平面图.dwg");
+  ASSERT_TRUE(scratch.Unmount());
+
+  CDatabaseStore store(DatabaseFolder());
+  {
+    ImageRun first(scratch.Image());
+    first.Scan();
+    ASSERT_TRUE(store.Save(first.database));
+  }
+
+  ASSERT_TRUE(scratch.Mount());
+  Touch(root / "Work" / "Plans" / "new.dwg");
+  fs::create_directories(root / "Work" / "NewDir");
+  Touch(root / "Work" / "NewDir" / "in.dwg");
+  fs::remove(root / "Work" / "Plans" / "b.dwg");
+  fs::rename(root / "Work" / "Plans" / "a.dwg", root / "Work" / "Plans" / "c.dwg");
+  fs::rename(root / "Work" / "notes.txt", root / "Work" / "Old" / "notes.txt");
+  fs::rename(root / "Work" / "Old", root / "Work" / "Renamed");
+  fs::rename(root / "图纸" / "平面图.dwg", root / "Work" / "平面图.dwg");
+  Touch(root / "Work" / "temp.dwg");
+  ASSERT_TRUE(scratch.Unmount());
+  // The journal takes in the temporary file before it goes again.
+  { ImageRun look(scratch.Image()); }
+  ASSERT_TRUE(scratch.Mount());
+  fs::remove(root / "Work" / "temp.dwg");
+  ASSERT_TRUE(scratch.Unmount());
+
+  ASSERT_TRUE(store.PromoteStagingCopies());
+  ImageRun followed(scratch.Image());
+  ASSERT_EQ(store.Load(followed.database, nullptr), LoadOutcome::kLoaded);
+  CJournalMonitor monitor(&followed.database, nullptr);
+  if (byPolling) {
+    monitor.SetReaderDelay(0, 1);
+    followed.database.slot(3).monitorBusy = false;
+    for (int press = 0; press < 10; ++press) {
+      monitor.Poll();
+      monitor.JoinReaders();
+    }
+  } else {
+    ASSERT_TRUE(monitor.CatchUp());
+  }
+  EXPECT_TRUE(followed.ui.errors.empty());
+
+  ImageRun fresh(scratch.Image());
+  fresh.Scan();
+  std::vector<std::string> paths = test::DatabasePaths(followed.database);
+  EXPECT_EQ(paths, test::DatabasePaths(fresh.database));
+  EXPECT_EQ(followed.Map(), fresh.Map());
+  std::string all;
+  for (const std::string& path : paths) all += path + "\n";
+  EXPECT_NE(all.find("D:\\Work\\Renamed\\Deeper\\deep.dwg"), std::string::npos) << all;
+  EXPECT_NE(all.find("D:\\Work\\Plans\\c.dwg"), std::string::npos) << all;
+  EXPECT_EQ(all.find("temp.dwg"), std::string::npos) << all;
+  EXPECT_EQ(all.find("b.dwg"), std::string::npos) << all;
+
+  // Saved again and loaded, the followed database is still the same.
+  ASSERT_TRUE(store.Save(followed.database));
+  ASSERT_TRUE(store.PromoteStagingCopies());
+  ImageRun again(scratch.Image());
+  ASSERT_EQ(store.Load(again.database, nullptr), LoadOutcome::kLoaded);
+  EXPECT_EQ(test::DatabasePaths(again.database), paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(CatchUpOrPoll, ImageCatchUp, ::testing::Bool());
+
+}  // namespace
+}  // namespace drawfind
