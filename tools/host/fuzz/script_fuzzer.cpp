@@ -8,10 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   host::ScriptCommand command;
-  if (host::ParseScriptLine(line, command) && command.name.empty() && command.arguments.empty()) {
-    __builtin_trap();  // a command line always has a name token
-  }
+  host::ParseScriptLine(line, command);
+  // Quotes only group: they never reach a command or an argument.
+  if (command.name.find('"') != std::string::npos) __builtin_trap();
   for (const std::string& argument : command.arguments) {
+    if (argument.find('"') != std::string::npos) __builtin_trap();
     std::string key, value;
     host::SplitKeyValue(argument, key, value);
   }
