@@ -119,10 +119,8 @@ int Launch(const std::wstring& launchFile) {
   values.notes_title = value(L"UpdateInfoTitle");
   values.work_folder = value(L"Fileposition");
   values.newest_version = value(L"LatestNewVer");
-  std::u16string commandLine = update::BuildUpdateCommandLine(values, value(L"CurVer"));
-  // The scale goes in as written, not through a number.
-  size_t rate = commandLine.find(u"&ScreenRate=") + 12;
-  commandLine.replace(rate, commandLine.find(u"&Htdfr=") - rate, value(L"ScreenRate"));
+  std::u16string commandLine =
+      update::BuildUpdateCommandLine(values, value(L"ScreenRate"), value(L"CurVer"));
   commandLine += value(L"Extra");
 
   if (!keys[L"Description"].empty()) {

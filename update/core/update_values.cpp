@@ -16,16 +16,6 @@ constexpr std::array<std::u16string_view, 14> kMarkers = {
     u"&cmdline=",      u"&CurVer=",     u"&UpdateInfoTitle=", u"&Fileposition=",
     u"&LatestNewVer=", u"&signal"};
 
-// Order of the fields behind the first thirteen markers.
-std::array<std::u16string, 13> RawValues(const UpdateValues& v, std::u16string_view cur_ver,
-                                         std::u16string_view scale_text) {
-  return {v.host_folder,           v.host_executable, v.executable_after_update,
-          v.installer_url,         v.update_notes,    std::u16string(scale_text),
-          v.forced_text,           v.product_key,     v.host_arguments,
-          std::u16string(cur_ver), v.notes_title,     v.work_folder,
-          v.newest_version};
-}
-
 }  // namespace
 
 bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* values) {
@@ -69,15 +59,17 @@ bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* valu
   return true;
 }
 
-std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view cur_ver) {
-  // The scale is written the way the host does: shortest form with a point.
-  std::string scale = std::to_string(values.scale);
-  while (scale.size() > 1 && scale.back() == '0') scale.pop_back();
-  if (!scale.empty() && scale.back() == '.') scale.pop_back();
-  std::u16string scale_text(scale.begin(), scale.end());
-  std::array<std::u16string, 13> raw = RawValues(values, cur_ver, scale_text);
+std::u16string BuildUpdateCommandLine(const UpdateValues& v, std::u16string_view screen_rate,
+                                      std::u16string_view cur_ver) {
+  // The order of the first thirteen markers.
+  const std::u16string_view raw[13] = {
+      v.host_folder,   v.host_executable, v.executable_after_update,
+      v.installer_url, v.update_notes,    screen_rate,
+      v.forced_text,   v.product_key,     v.host_arguments,
+      cur_ver,         v.notes_title,     v.work_folder,
+      v.newest_version};
   std::u16string text;
-  for (size_t i = 0; i < raw.size(); ++i) {
+  for (size_t i = 0; i < 13; ++i) {
     text += kMarkers[i];
     text += raw[i];
   }

@@ -29,9 +29,11 @@ struct UpdateValues {
 // present and in order; false (and `values` unchanged) otherwise.
 bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* values);
 
-// Builds the command line the host writes; the exact inverse of the parser for
-// values that do not contain the following marker.
-std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view cur_ver);
+// Builds the command line the host writes, with ScreenRate and CurVer given as
+// text; the exact inverse of the parser for values that do not contain the
+// following marker.
+std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view screen_rate,
+                                      std::u16string_view cur_ver);
 
 // A scale the window can be laid out with; anything else falls back to 1.
 double UsableScale(double scale);

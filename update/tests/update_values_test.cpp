@@ -118,7 +118,7 @@ TEST(UpdateCommandLine, RejectsMissingOrReorderedMarkers) {
 TEST(UpdateCommandLine, BuildIsTheInverseOfParse) {
   UpdateValues v;
   ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(), &v));
-  EXPECT_EQ(BuildUpdateCommandLine(v, u"2021@3.5"), HostCommandLine());
+  EXPECT_EQ(BuildUpdateCommandLine(v, u"1.25", u"2021@3.5"), HostCommandLine());
 }
 
 TEST(UpdateCommandLine, DescriptionIsNeededUnlessAllFourValuesAreGiven) {

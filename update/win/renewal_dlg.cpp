@@ -27,7 +27,8 @@ constexpr COLORREF kFooterBand = RGB(247, 247, 247);
 constexpr COLORREF kDarkText = RGB(6, 6, 10);
 constexpr COLORREF kGreyText = RGB(122, 122, 122);
 constexpr COLORREF kBorder = RGB(201, 202, 202);
-constexpr UINT kSingleLine = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+// Notes and titles come from outside: an "&" in them is text, not a mnemonic.
+constexpr UINT kSingleLine = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
 constexpr DWORD kServiceGuardMs = 3000;
 constexpr LONG kDragBandHeight = 80;
 
@@ -45,6 +46,20 @@ void FillArea(HDC dc, int x, int y, int width, int height, COLORREF colour) {
   DeleteObject(brush);
 }
 
+// A PNG picture with its alpha channel, from the program's resources.
+std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id) {
+  HINSTANCE instance = framework::CApp::Current()->Instance();
+  HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(RT_PNG_PICTURE));
+  if (!resource) return nullptr;
+  auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
+  IStream* stream = SHCreateMemStream(bytes, SizeofResource(instance, resource));
+  if (!stream) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromStream(stream));
+  stream->Release();
+  if (picture && picture->GetLastStatus() != Gdiplus::Ok) picture.reset();
+  return picture;
+}
+
 }  // namespace
 
 CRenewalDlg::CRenewalDlg(const UpdateValues& values) : CDialog(IDD_RENEWAL), values_(values) {}
@@ -53,6 +68,7 @@ CRenewalDlg::~CRenewalDlg() {
   for (HFONT font : fonts_) {
     if (font) DeleteObject(font);
   }
+  if (headerPicture_) DeleteObject(headerPicture_);
 }
 
 void CRenewalDlg::SettleUpdateValues() {
@@ -87,20 +103,10 @@ bool CRenewalDlg::OnInitDialog() {
   PlaceControls();
   HRGN region = CreateRoundRectRgn(0, 0, layout_.window_width, layout_.window_height, 5, 5);
   SetWindowRgn(m_hWnd, region, TRUE);  // the window owns the region from here
-  failurePicture_.reset();
-  HRSRC resource =
-      FindResourceW(framework::CApp::Current()->Instance(), MAKEINTRESOURCEW(IDR_FAILURE_PICTURE),
-                    MAKEINTRESOURCEW(RT_PNG_PICTURE));
-  if (resource) {
-    HGLOBAL loaded = LoadResource(framework::CApp::Current()->Instance(), resource);
-    auto* bytes = static_cast<const BYTE*>(LockResource(loaded));
-    IStream* stream =
-        SHCreateMemStream(bytes, SizeofResource(framework::CApp::Current()->Instance(), resource));
-    if (stream) {
-      failurePicture_.reset(Gdiplus::Bitmap::FromStream(stream));
-      stream->Release();
-    }
-  }
+  failurePicture_ = LoadPngResource(IDR_FAILURE_PICTURE);
+  headerPicture_ = static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(),
+                                                   MAKEINTRESOURCEW(IDB_HEADER_PICTURE),
+                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   return true;
 }
 
@@ -186,7 +192,7 @@ void CRenewalDlg::Paint(HDC dc) const {
   } else {
     PaintNotes(dc);
   }
-  DrawPictureResource(dc, IDB_HEADER_PICTURE, Scaled(480, scale_), Scaled(10, scale_));
+  DrawHeaderPicture(dc);
   RECT client;
   GetClientRect(m_hWnd, &client);
   HPEN pen = CreatePen(PS_SOLID, 1, kBorder);
@@ -235,18 +241,15 @@ void CRenewalDlg::PaintFailure(HDC dc) const {
   DrawTextIn(dc, u"当前网络环境差，更新失败！", kSmallFont, RGB(0, 0, 0), box, DT_CENTER);
 }
 
-void CRenewalDlg::DrawPictureResource(HDC dc, UINT id, int x, int y) const {
-  HBITMAP picture =
-      static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(), MAKEINTRESOURCEW(id),
-                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!picture) return;
+void CRenewalDlg::DrawHeaderPicture(HDC dc) const {
+  if (!headerPicture_) return;
   HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, picture);
+  HGDIOBJ old = SelectObject(source, headerPicture_);
   SetStretchBltMode(dc, HALFTONE);
-  StretchBlt(dc, x, y, Scaled(70, scale_), Scaled(70, scale_), source, 0, 0, 70, 70, SRCCOPY);
+  StretchBlt(dc, Scaled(480, scale_), Scaled(10, scale_), Scaled(70, scale_), Scaled(70, scale_),
+             source, 0, 0, 70, 70, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
-  DeleteObject(picture);
 }
 
 void CRenewalDlg::DrawTextIn(HDC dc, const std::u16string& text, int font, COLORREF colour,

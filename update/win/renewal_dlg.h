@@ -49,7 +49,7 @@ class CRenewalDlg : public framework::CDialog {
   void PaintFooter(HDC dc) const;
   void PaintNotes(HDC dc) const;
   void PaintFailure(HDC dc) const;
-  void DrawPictureResource(HDC dc, UINT id, int x, int y) const;
+  void DrawHeaderPicture(HDC dc) const;
   void DrawTextIn(HDC dc, const std::u16string& text, int font, COLORREF colour, RECT box,
                   UINT alignment) const;
   RECT LogicalBox(double left, double top, double right, double bottom) const;
@@ -70,6 +70,7 @@ class CRenewalDlg : public framework::CDialog {
   std::array<HFONT, kFontCount> fonts_{};
   CRenewalButton updateNow_, notNow_, manualDownload_, customerService_, failureDownload_, back_;
   std::unique_ptr<Gdiplus::Bitmap> failurePicture_;
+  HBITMAP headerPicture_ = nullptr;
   bool serviceOpened_ = false;
   DWORD serviceOpenedAt_ = 0;
   framework::CWorkerThread worker_;
