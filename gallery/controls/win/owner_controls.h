@@ -18,7 +18,6 @@ class ShareSelComboBox : public framework::CSubclassWnd {
   // the spec's position is in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
   int ChosenIndex() const { return chosen_; }
-  void SetChosenIndex(int index) { chosen_ = index; }
 
   bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

@@ -26,7 +26,6 @@ class CSkinButton : public framework::CSubclassWnd {
   void SetType(int type) { type_ = type; }
   int Type() const { return type_; }
   void SetSkinCell(const SkinCell& cell) { cell_ = cell; }
-  const SkinCell& Cell() const { return cell_; }
   void SetSelected(bool selected);
   bool IsSelected() const { return selected_; }
   bool IsHovered() const { return hovered_; }
@@ -73,7 +72,6 @@ class CSelTypeclassButton : public CSkinButton {
 
   void SetSecondText(const std::wstring& text) { secondText_ = text; }
   void SetCatalogue(bool catalogue) { catalogue_ = catalogue; }
-  bool IsCatalogue() const { return catalogue_; }
   bool IsOverRemoveIcon() const { return overRemoveIcon_; }
 
  protected:

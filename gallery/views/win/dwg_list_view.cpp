@@ -36,10 +36,8 @@ std::u16string FitLabel(const std::u16string& name, HDC dc) {
 }
 
 CDWGListView::~CDWGListView() {
-  if (images_ != nullptr) {
-    if (m_hWnd != nullptr) ListView_SetImageList(m_hWnd, nullptr, LVSIL_NORMAL);
-    ImageList_Destroy(images_);
-  }
+  if (m_hWnd != nullptr) ListView_SetImageList(m_hWnd, nullptr, LVSIL_NORMAL);
+  if (images_ != nullptr) ImageList_Destroy(images_);
 }
 
 HIMAGELIST CDWGListView::NewImageList(int grow) const {
@@ -226,6 +224,11 @@ LRESULT CDWGListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DESTROY:
+      // The view owns its image list; without this the control would
+      // destroy it too.
+      ListView_SetImageList(m_hWnd, nullptr, LVSIL_NORMAL);
+      break;
     case WM_PAINT: {
       const LRESULT result = DefaultProc(message, wParam, lParam);
       overlay_.Update();
