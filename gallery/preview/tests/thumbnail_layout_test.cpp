@@ -70,6 +70,36 @@ TEST(ThumbnailLayout, PlacementCentresOrShrinksIntoTheBox) {
   }
 }
 
+// Every source size in every caller's cell stays inside the margins, keeps
+// its size when it fits and otherwise fills the box along one side.
+TEST(ThumbnailLayout, PlacementStaysInsideTheBoxForAllSizes) {
+  for (const CellSize cell :
+       {CellSize{132, 80}, CellSize{80, 80}, CellSize{90, 60}, CellSize{337, 204}}) {
+    const int mx = cell.width / 10, my = cell.height / 10;
+    const int bw = cell.width - 2 * mx, bh = cell.height - 2 * my;
+    for (int w = 1; w <= 400; w += 3) {
+      for (int h = 1; h <= 400; h += 3) {
+        const ThumbnailPlacement p = PlaceThumbnail(cell, w, h);
+        SCOPED_TRACE(::testing::Message()
+                     << cell.width << "x" << cell.height << " " << w << "x" << h);
+        ASSERT_EQ(p.scaled, w > bw || h > bh);
+        if (!p.scaled) {
+          ASSERT_EQ(p.width, w);
+          ASSERT_EQ(p.height, h);
+          ASSERT_GE(p.x, mx);
+          ASSERT_GE(p.y, my);
+        } else {
+          ASSERT_TRUE(p.width == bw || p.height == bh);
+          ASSERT_GE(p.x, mx);
+          ASSERT_GE(p.y, my);
+          ASSERT_LE(p.x + p.width, mx + bw);
+          ASSERT_LE(p.y + p.height, my + bh);
+        }
+      }
+    }
+  }
+}
+
 TEST(ThumbnailLayout, CoverBandsFrameThePlacedPictureAndTakeItsLastRowAndColumn) {
   const ThumbnailPlacement placed{35, 14, 62, 52, false};
   const std::array<PixelRect, 4> bands = ThumbnailCoverBands({132, 80}, placed);
