@@ -2,8 +2,8 @@
 // std::u16string, memory per record, and each kind of search against a memmem scan over one
 // contiguous buffer of the same packed names, before and after laying records out in list order.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,19 @@ namespace drawfind {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The machine running the benchmark is shared, so every figure is the CPU time of this thread:
+// time spent waiting for another process's turn would only add noise to both sides of a ratio.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+  }
+};
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
+double Seconds(double since) {
+  return Clock::now() - since;
 }
 
 class QuietView : public CSearchView {
@@ -56,10 +65,18 @@ int RunBenchCommand(const CliOptions& options, std::FILE* out, std::FILE*) {
                static_cast<unsigned long long>(options.seed));
   CSilentInterface ui;
   CDatabase database(&ui);
-  database.OpenVolume(u'C', std::make_unique<CSyntheticVolume>(count, options.seed));
+  auto volume = std::make_unique<CSyntheticVolume>(count, options.seed);
+  auto start = Clock::now();
+  volume->PrepareEnumeration(kEnumOutputSize);
+  std::fprintf(
+      out,
+      "(CPU time of the measuring thread throughout) generating the volume's enumeration"
+      " batches: %.3f s, not counted in the scan, which copies them out as a driver does\n",
+      Seconds(start));
+  database.OpenVolume(u'C', std::move(volume));
   database.exts().BuildFromScratch();
 
-  auto start = Clock::now();
+  start = Clock::now();
   database.ScanVolume(2);
   double scan = Seconds(start);
   start = Clock::now();

@@ -171,6 +171,15 @@ class CBlockArray {
     }
   }
 
+  // Rewrites the entries in order with next(), blocks keeping their fill.
+  template <typename Next>
+  void Refill(const Next& next) {
+    for (uint32_t b = 0; b < blockCount_; ++b) {
+      Block* k = blocks_[b];
+      for (uint32_t i = k->first; i < k->end; ++i) k->slots[i] = next();
+    }
+  }
+
   // Rewrites the entries in order from `values` (Count() of them), blocks keeping their fill.
   void Overwrite(const T* values) {
     for (uint32_t b = 0; b < blockCount_; ++b) {

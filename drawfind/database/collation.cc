@@ -1,12 +1,15 @@
 #include "drawfind/database/collation.h"
 
+#include <cstring>
+
 #include "drawfind/database/packed_name.h"
 
 namespace drawfind {
 
 namespace {
 const uint8_t* g_ranks = kZisortTable;
-}
+constexpr uint16_t kRanks = 20896;  // ranks 0 .. 20,895; the six others are unranked
+}  // namespace
 
 void SetCollationTable(const uint8_t* littleEndianRanks) {
   g_ranks = littleEndianRanks;
@@ -21,6 +24,17 @@ uint16_t CollationRank(char16_t c) {
 int CompareNames(const uint8_t* a, size_t lengthA, const uint8_t* b, size_t lengthB) {
   size_t i = 0, j = 0;
   while (i < lengthA && j < lengthB) {
+    // Equal runs of ASCII go eight bytes at a time; both sides stay on character starts.
+    if (i + 8 <= lengthA && j + 8 <= lengthB) {
+      uint64_t wa, wb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + j, 8);
+      if (wa == wb && (wa & 0x8080808080808080ull) == 0) {
+        i += 8;
+        j += 8;
+        continue;
+      }
+    }
     uint8_t ca = a[i], cb = b[j];
     if ((ca | cb) < 0x80) {
       if (ca != cb) {
@@ -55,6 +69,54 @@ int CompareNames(const uint8_t* a, size_t lengthA, const uint8_t* b, size_t leng
   bool endA = i >= lengthA, endB = j >= lengthB;
   if (endA && endB) return 0;
   return endA ? -1 : 1;
+}
+
+uint64_t CollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
+  uint64_t key = 0;
+  int bytes = 0;
+  auto put = [&](uint8_t b) {
+    if (bytes < 8) {
+      key = key << 8 | b;
+      ++bytes;
+    }
+  };
+  size_t i = 0;
+  while (i < length && bytes < 8) {
+    uint8_t c = name[i];
+    if (c < 0x80) {
+      put(static_cast<uint8_t>(kFoldTable[c] + 1));
+      ++i;
+      continue;
+    }
+    if (i + 3 > length) {
+      // A damaged trailing group sorts after ASCII and ends the comparison against a group.
+      put(0x81);
+      return key << (8 * (8 - bytes));
+    }
+    char16_t unit = static_cast<char16_t>(name[i + 1] | (name[i + 2] << 8));
+    bool stop = false;
+    uint16_t weight;
+    if (unit >= kFirstRanked && unit <= kLastRanked) {
+      uint16_t rank = CollationRank(unit);
+      stop = rank >= kRanks;
+      weight = stop ? kRanks : rank;
+    } else {
+      // Code units outside the ranked range keep their order, after every ranked one.
+      weight = static_cast<uint16_t>(kRanks + 1 + (unit < kFirstRanked ? unit : unit - kRankCount));
+    }
+    put(0x81);
+    put(static_cast<uint8_t>(weight >> 8));
+    put(static_cast<uint8_t>(weight));
+    if (stop) return bytes < 8 ? key << (8 * (8 - bytes)) : key;
+    i += 3;
+  }
+  if (i >= length && tieBreak >= 0) {
+    put(0);
+    put(static_cast<uint8_t>(tieBreak >> 8));
+    put(static_cast<uint8_t>(tieBreak));
+  }
+  if (bytes == 0) return 0;
+  return bytes < 8 ? key << (8 * (8 - bytes)) : key;
 }
 
 }  // namespace drawfind

@@ -1,7 +1,9 @@
 #include "drawfind/database/database.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "drawfind/database/collation.h"
 #include "drawfind/database/packed_name.h"
@@ -12,7 +14,6 @@ namespace drawfind {
 
 namespace {
 
-constexpr uint32_t kEnumOutputSize = 0x80008;
 constexpr uint64_t kLargeJournalSize = 0x2000000, kLargeJournalDelta = 0x400000;
 constexpr uint64_t kSmallJournalSize = 0x800000, kSmallJournalDelta = 0x100000;
 constexpr uint32_t kMaxNameUnits = 255;
@@ -291,24 +292,70 @@ void CDatabase::Link() {
   });
 }
 
+namespace {
+
+// A sort entry: the record and the collation key of its name's first characters, so that most
+// comparisons are decided without touching the record.
+struct SortEntry {
+  uint64_t key;
+  uint8_t* record;
+};
+
+template <typename KeyOf, typename Compare>
+void SortList(CNameList& list, SortEntry* entries, const KeyOf& keyOf, const Compare& compare) {
+  SortEntry* p = entries;
+  list.ForEach([&](uint8_t* r) { *p++ = {keyOf(r), r}; });
+  QuickSort(entries, list.Count(), [&compare](const SortEntry& a, const SortEntry& b) {
+    if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    return compare(a.record, b.record);
+  });
+  p = entries;
+  list.Refill([&] { return (p++)->record; });
+}
+
+}  // namespace
+
 bool CDatabase::Sort() {
   size_t largest = folders_->Count() > files_->Count() ? folders_->Count() : files_->Count();
-  auto* items = static_cast<uint8_t**>(heap_->Allocate((largest ? largest : 1) * sizeof(uint8_t*)));
-  if (!items) return false;
+  auto* entries =
+      static_cast<SortEntry*>(heap_->Allocate((largest ? largest : 1) * sizeof(SortEntry)));
+  if (!entries) return false;
   ui_->ShowStatus(u"正在排序文件夹，请稍候...");
-  folders_->CopyOut(items);
-  QuickSort(items, folders_->Count(), [](const uint8_t* a, const uint8_t* b) {
-    return CompareNames(FolderRecord::Name(a), FolderRecord::NameLength(a), FolderRecord::Name(b),
-                        FolderRecord::NameLength(b));
-  });
-  folders_->Overwrite(items);
+  SortList(
+      *folders_, entries,
+      [](const uint8_t* r) {
+        return CollationKey(FolderRecord::Name(r), FolderRecord::NameLength(r));
+      },
+      [](const uint8_t* a, const uint8_t* b) {
+        return CompareNames(FolderRecord::Name(a), FolderRecord::NameLength(a),
+                            FolderRecord::Name(b), FolderRecord::NameLength(b));
+      });
   ui_->ShowStatus(u"正在排序文件，请稍候...");
-  files_->CopyOut(items);
+  // Files with equal names go by extension: the extensions' order, no extension last, breaks
+  // the tie inside the key.
+  std::vector<uint16_t> extensionOrder;
+  uint32_t extensions = exts_->Count();
+  if (extensions < 0xFFFF) {
+    std::vector<uint32_t> ids(extensions);
+    for (uint32_t id = 0; id < extensions; ++id) ids[id] = id;
+    std::sort(ids.begin(), ids.end(),
+              [&](uint32_t a, uint32_t b) { return exts_->CompareTexts(a, b) < 0; });
+    extensionOrder.resize(extensions);
+    for (uint32_t i = 0; i < extensions; ++i) extensionOrder[ids[i]] = static_cast<uint16_t>(i);
+  }
   const CFileComparator& byFile = fileComparator_;
-  QuickSort(items, files_->Count(),
-            [&byFile](const uint8_t* a, const uint8_t* b) { return byFile.Compare(a, b); });
-  files_->Overwrite(items);
-  heap_->Free(items);
+  SortList(
+      *files_, entries,
+      [&](const uint8_t* r) {
+        int32_t tie = -1;
+        if (!extensionOrder.empty()) {
+          uint32_t id = FileRecord::ExtensionId(r);
+          tie = id < extensionOrder.size() ? extensionOrder[id] : 0xFFFF;
+        }
+        return CollationKey(FileRecord::Name(r), FileRecord::NameLength(r), tie);
+      },
+      [&byFile](const uint8_t* a, const uint8_t* b) { return byFile.Compare(a, b); });
+  heap_->Free(entries);
   return true;
 }
 

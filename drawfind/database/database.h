@@ -20,6 +20,10 @@
 
 namespace drawfind {
 
+// Output buffer of one FSCTL_ENUM_USN_DATA call of the scan: 512 KiB of records after the
+// 8-byte next reference.
+constexpr uint32_t kEnumOutputSize = 0x80008;
+
 struct CVolumeSlot {
   std::unique_ptr<CVolumeDevice> device;  // in use when set
   uint32_t bytesPerCluster = 0;

@@ -43,6 +43,11 @@ class CNameList {
   // Copies the pointers out in order (room for Count()) and back after they were reordered.
   void CopyOut(uint8_t** out) const;
   void Overwrite(uint8_t* const* records) { blocks_.Overwrite(records); }
+  // Rewrites the entries in order with next().
+  template <typename Next>
+  void Refill(const Next& next) {
+    blocks_.Refill(next);
+  }
 
   const Blocks& blocks() const { return blocks_; }
   std::recursive_mutex& lock() { return lock_; }

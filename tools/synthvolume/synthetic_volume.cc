@@ -1,5 +1,6 @@
 #include "tools/synthvolume/synthetic_volume.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace drawfind {
@@ -139,36 +140,20 @@ bool CSyntheticVolume::Control(uint32_t code, const void* in, uint32_t inSize, v
       if (inSize < sizeof(MFT_ENUM_DATA) || outSize < 8) break;
       MFT_ENUM_DATA request;
       std::memcpy(&request, in, sizeof request);
-      uint64_t record = request.StartFileReferenceNumber & kFileReferenceRecordMask;
-      if (record < kFirstRecord) record = kFirstRecord;
-      auto* bytes = static_cast<uint8_t*>(out);
-      uint32_t offset = 8;
-      uint64_t end = kFirstRecord + count_;
-      if (record >= end) {
-        *error = kErrorHandleEof;
-        return false;
+      uint64_t start = request.StartFileReferenceNumber & kFileReferenceRecordMask;
+      if (start < kFirstRecord) start = kFirstRecord;
+      auto prepared =
+          std::lower_bound(batches_.begin(), batches_.end(), start,
+                           [](const Batch& b, uint64_t record) { return b.start < record; });
+      if (prepared != batches_.end() && prepared->start == start &&
+          prepared->bytes.size() <= outSize) {
+        std::memcpy(out, prepared->bytes.data(), prepared->bytes.size());
+        *bytesReturned = static_cast<uint32_t>(prepared->bytes.size());
+        return true;
       }
-      for (; record < end; ++record) {
-        std::u16string name = Name(record);
-        uint32_t length = UsnRecordLength(static_cast<uint32_t>(name.size() * 2));
-        if (offset + length > outSize) break;
-        USN_RECORD_V2 r{};
-        r.RecordLength = length;
-        r.MajorVersion = 2;
-        r.FileReferenceNumber = record | (uint64_t{1} << 48);
-        r.ParentFileReferenceNumber = Parent(record) | (uint64_t{1} << 48);
-        r.FileAttributes = IsFolder(record) ? kFileAttributeDirectory : kFileAttributeArchive;
-        r.FileNameLength = static_cast<uint16_t>(name.size() * 2);
-        r.FileNameOffset = kUsnRecordNameOffset;
-        std::memcpy(bytes + offset, &r, kUsnRecordNameOffset);
-        std::memcpy(bytes + offset + kUsnRecordNameOffset, name.data(), name.size() * 2);
-        std::memset(bytes + offset + kUsnRecordNameOffset + name.size() * 2, 0,
-                    length - kUsnRecordNameOffset - name.size() * 2);
-        offset += length;
-      }
-      std::memcpy(bytes, &record, 8);
-      *bytesReturned = offset;
-      return true;
+      if (Enumerate(start, static_cast<uint8_t*>(out), outSize, bytesReturned)) return true;
+      *error = kErrorHandleEof;
+      return false;
     }
     case kFsctlReadUsnJournal: {
       if (outSize < 8) break;
@@ -183,6 +168,48 @@ bool CSyntheticVolume::Control(uint32_t code, const void* in, uint32_t inSize, v
   }
   *error = kErrorInsufficientBuffer;
   return false;
+}
+
+bool CSyntheticVolume::Enumerate(uint64_t record, uint8_t* bytes, uint32_t outSize,
+                                 uint32_t* bytesReturned) const {
+  uint64_t end = kFirstRecord + count_;
+  if (record >= end) return false;
+  uint32_t offset = 8;
+  for (; record < end; ++record) {
+    std::u16string name = Name(record);
+    uint32_t length = UsnRecordLength(static_cast<uint32_t>(name.size() * 2));
+    if (offset + length > outSize) break;
+    USN_RECORD_V2 r{};
+    r.RecordLength = length;
+    r.MajorVersion = 2;
+    r.FileReferenceNumber = record | (uint64_t{1} << 48);
+    r.ParentFileReferenceNumber = Parent(record) | (uint64_t{1} << 48);
+    r.FileAttributes = IsFolder(record) ? kFileAttributeDirectory : kFileAttributeArchive;
+    r.FileNameLength = static_cast<uint16_t>(name.size() * 2);
+    r.FileNameOffset = kUsnRecordNameOffset;
+    std::memcpy(bytes + offset, &r, kUsnRecordNameOffset);
+    std::memcpy(bytes + offset + kUsnRecordNameOffset, name.data(), name.size() * 2);
+    std::memset(bytes + offset + kUsnRecordNameOffset + name.size() * 2, 0,
+                length - kUsnRecordNameOffset - name.size() * 2);
+    offset += length;
+  }
+  std::memcpy(bytes, &record, 8);
+  *bytesReturned = offset;
+  return true;
+}
+
+void CSyntheticVolume::PrepareEnumeration(uint32_t outSize) {
+  batches_.clear();
+  std::vector<uint8_t> buffer(outSize);
+  uint64_t start = kFirstRecord;
+  uint32_t returned = 0;
+  while (Enumerate(start, buffer.data(), outSize, &returned)) {
+    batches_.push_back({start, std::vector<uint8_t>(buffer.begin(), buffer.begin() + returned)});
+    uint64_t next;
+    std::memcpy(&next, buffer.data(), 8);
+    if (next <= start) break;
+    start = next;
+  }
 }
 
 bool CSyntheticVolume::Read(uint64_t, void*, uint32_t, uint32_t* error) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "drawfind/volume/volume_device.h"
 
@@ -24,6 +25,11 @@ class CSyntheticVolume : public CVolumeDevice {
                uint32_t* bytesReturned, uint32_t* error) override;
   bool Read(uint64_t offset, void* buffer, uint32_t size, uint32_t* error) override;
 
+  // Generates every enumeration batch of `outSize` bytes now, so that later enumerations only
+  // copy them out as a driver copies out what it read: the benchmark then times the scan, not
+  // the name generator. Costs about 100 bytes per record.
+  void PrepareEnumeration(uint32_t outSize);
+
   // The generated entry of a record number (for tests and the benchmark's references).
   bool IsFolder(uint64_t record) const;
   uint64_t Parent(uint64_t record) const;
@@ -31,6 +37,14 @@ class CSyntheticVolume : public CVolumeDevice {
 
  private:
   uint64_t Hash(uint64_t record, uint64_t salt) const;
+  // One FSCTL_ENUM_USN_DATA answer from record `start`; false at the end of the table.
+  bool Enumerate(uint64_t start, uint8_t* out, uint32_t outSize, uint32_t* bytesReturned) const;
+
+  struct Batch {
+    uint64_t start;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Batch> batches_;
 
   uint64_t count_;
   uint64_t seed_;

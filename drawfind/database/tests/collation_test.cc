@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "drawfind/database/packed_name.h"
 
@@ -90,6 +91,61 @@ TEST(NameCollation, OrdersAsSpecified) {
     EXPECT_EQ(Sign(Compare(c.a, c.b)), c.expected);
     EXPECT_EQ(Sign(Compare(c.b, c.a)), -c.expected);
   }
+}
+
+// Sort keys may only decide what the full comparison decides the same way: checked over every
+// pair of a set of names chosen around the key's edges (the eighth byte, a group cut by it,
+// unranked ideographs, code units on both sides of the ranked range, case, damaged groups) and
+// over random names of the same alphabet.
+TEST(NameCollation, SortKeysAgreeWithTheComparison) {
+  std::vector<std::string> names;
+  for (const char16_t* n :
+       {u"",          u"a",        u"A",         u"ab",       u"abcdefg",   u"abcdefgh",
+        u"ABCDEFGHI", u"abcdefgi", u"abcdefg中", u"abcdef中", u"abcdef中x", u"abcdef张",
+        u"abcdefé",   u"abcdef龦", u"abcdef䷿",  u"囗",       u"廾",        u"囗a",
+        u"囗b",       u"廾a",      u"a囗z",      u"a廾a",     u"中",        u"中中中",
+        u"啊",        u"阿",       u"é",         u"￿",      u"",        u"_",
+        u"~",         u"x囗"}) {
+    names.push_back(EncodeName(n));
+  }
+  names.push_back(std::string("ab\x81", 3));  // damaged trailing group
+  names.push_back(std::string("ab\x81\x00", 4));
+  names.push_back(std::string("\x81\x41\x00", 3));  // a group holding an ASCII code unit
+  names.push_back(std::string("\x00", 1));
+  const char16_t alphabet[] = {u'a', u'B', u'z', u'_', u'中', u'阿', u'囗', u'廾', u'é', u'龦'};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    std::u16string n;
+    seed = seed * 1103515245 + 12345;
+    for (uint32_t k = (seed >> 16) % 12; k > 0; --k) {
+      seed = seed * 1103515245 + 12345;
+      n += alphabet[(seed >> 16) % (sizeof alphabet / sizeof alphabet[0])];
+    }
+    names.push_back(EncodeName(n));
+  }
+  auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+  size_t decided = 0;
+  // Tie-breaks stand for the file comparator's extension order among equal names.
+  const int32_t ties[] = {0, 7, 0x1234, 0xFFFF};
+  for (size_t i = 0; i < 2 * names.size(); ++i) {
+    const bool withTies = i >= names.size();
+    const std::string& a = names[i % names.size()];
+    int32_t ta = withTies ? ties[i % 4] : -1;
+    uint64_t ka = CollationKey(bytes(a), a.size(), ta);
+    for (size_t j = 0; j < names.size(); ++j) {
+      const std::string& b = names[j];
+      int32_t tb = withTies ? ties[(j / 4 + i) % 4] : -1;
+      uint64_t kb = CollationKey(bytes(b), b.size(), tb);
+      if (ka == kb) continue;
+      ++decided;
+      int full = Sign(CompareNames(bytes(a), a.size(), bytes(b), b.size()));
+      if (full == 0 && withTies) full = Sign(ta - tb);
+      ASSERT_EQ(full, ka < kb ? -1 : 1)
+          << testing::PrintToString(a) << " vs " << testing::PrintToString(b) << ", ties " << ta
+          << " " << tb;
+    }
+  }
+  EXPECT_GT(decided, names.size() * names.size());
 }
 
 }  // namespace
