@@ -214,10 +214,9 @@ TEST(JournalApply, RenamedFolderMovesItsRecordsAndTheSaveFollows) {
   CSaveCounts counts;
   ASSERT_TRUE(BuildDatabaseImage(f.database, {2026, 1, 2, 3}, &out, &counts));
   EXPECT_EQ(counts.omittedFolders + counts.omittedFiles, 0u);
-  Fixture g({{5, 5, true, u"."}});
-  CDatabase loaded(&g.ui);
+  CRecordingUi ui;
+  CDatabase loaded(&ui);
   EXPECT_TRUE(loaded.OpenVolume(u'D', std::make_unique<CFakeVolume>()));
-  std::vector<uint8_t> exts;
   for (uint32_t id = 0; id < f.database.exts().Count(); ++id) {
     std::u16string text = f.database.exts().Text(id);
     ASSERT_EQ(loaded.exts().FindOrAdd(text.data(), static_cast<uint32_t>(text.size())),
