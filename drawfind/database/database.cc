@@ -184,10 +184,18 @@ bool CDatabase::AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t
   if (split.hasExtension) {
     char16_t ext[kMaxNameUnits];
     uint32_t extLength = nameUnits - split.extStart;
-    std::memcpy(ext, name + split.extStart, extLength * sizeof(char16_t));
-    int32_t id = exts_->FindOrAdd(ext, extLength);
-    if (id < 0) return false;
-    extId = static_cast<uint32_t>(id);
+    uint32_t hash = extLength;
+    for (uint32_t i = 0; i < extLength; ++i) {
+      ext[i] = FoldUnit(name[split.extStart + i]);
+      hash = hash * 31 + ext[i];
+    }
+    int32_t& cached = extCache_[hash % kExtCacheSize];
+    if (static_cast<uint32_t>(cached) >= exts_->Count() || exts_->TextLength(cached) != extLength ||
+        std::memcmp(exts_->TextData(cached), ext, extLength * sizeof(char16_t)) != 0) {
+      cached = exts_->FindOrAdd(ext, extLength);
+      if (cached < 0) return false;
+    }
+    extId = static_cast<uint32_t>(cached);
   }
   uint32_t length = static_cast<uint32_t>(EncodeName(name, split.baseLength, packed));
   uint8_t* record = filePool_->Allocate(FileRecord::Size(length, extId));
@@ -284,10 +292,17 @@ void CDatabase::Link() {
     }
     return drop(folder);
   });
+  // Files of one folder mostly follow each other in the table, so the last parent is kept.
+  uint32_t lastKey = kNullRef, lastValue = kNullRef;
   files_->RemoveIf([&](uint8_t* file) {
-    MapEntry* entry = map_->Find(FileRecord::Parent(file));
-    if (!entry || entry->value == kNullRef) return false;
-    FileRecord::SetParent(file, entry->value);
+    uint32_t key = FileRecord::Parent(file);
+    if (key != lastKey) {
+      MapEntry* entry = map_->Find(key);
+      lastKey = key;
+      lastValue = entry ? entry->value : kNullRef;
+    }
+    if (lastValue == kNullRef) return false;
+    FileRecord::SetParent(file, lastValue);
     return true;
   });
 }

@@ -152,6 +152,10 @@ class CDatabase {
   uint32_t lastMapKey_ = 0;
   bool mapEmpty_ = true;
   size_t skipped_ = 0;
+  // Recently found extension ids by a hash of the folded text; checked against the table's text,
+  // so a stale entry only costs a lookup. Most files share a few dozen extensions.
+  static constexpr uint32_t kExtCacheSize = 64;
+  int32_t extCache_[kExtCacheSize] = {};
 };
 
 // Walks one FSCTL_ENUM_USN_DATA output (8-byte next reference, then USN_RECORD_V2 records) and

@@ -173,6 +173,7 @@ void CSearch::RunMatcher(const CQuery& query, Matcher matcher) {
   if (matcher == Matcher::kPlainAscii && !automaton_.Build(query.plain(), matchCase)) {
     matcher = Matcher::kPlain;  // more terms than the automaton's set holds
   }
+  pairFilter_.Build(query, !matchCase);
   // The file pass walks folder parent links when a directory filter is in force.
   std::unique_lock<std::recursive_mutex> folderLock(database_->folders().lock(), std::defer_lock);
   if (directoryFilterOn_) folderLock.lock();
@@ -225,14 +226,15 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
         if (!PassesExtensions(record)) continue;
       }
       const uint8_t* packed = Record::Name(record);
+      if (matcher == Matcher::kPlain && !Record::NonAscii(record)) continue;
+      if (matcher == Matcher::kFixed && !Record::NonAscii(record) &&
+          length != query.fixed().size()) {
+        continue;
+      }
+      if (pairFilter_.on() && !pairFilter_.MayMatch(packed, length)) continue;
       bool passes;
       if (matcher == Matcher::kPlainAscii) {
         passes = automaton_.Matches(packed, length);
-      } else if (matcher == Matcher::kPlain && !Record::NonAscii(record)) {
-        passes = false;
-      } else if (matcher == Matcher::kFixed && !Record::NonAscii(record) &&
-                 length != query.fixed().size()) {
-        passes = false;
       } else {
         size_t units =
             fold ? DecodeNameFolded(packed, length, decoded) : DecodeName(packed, length, decoded);

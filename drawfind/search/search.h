@@ -10,6 +10,7 @@
 #include "drawfind/database/database.h"
 #include "drawfind/search/ascii_automaton.h"
 #include "drawfind/search/out_vector.h"
+#include "drawfind/search/pair_filter.h"
 #include "drawfind/search/query.h"
 #include "drawfind/search/result_filter.h"
 
@@ -103,6 +104,7 @@ class CSearch {
   CQuery queries_[2];  // [0] as typed (match case on), [1] folded
   CQuery lastQueries_[2];
   CAsciiAutomaton automaton_;
+  CPairFilter pairFilter_;
   COutVector folderResults_;
   COutVector fileResults_;
   std::vector<DirectoryRow> rows_;
