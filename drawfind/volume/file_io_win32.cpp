@@ -2,6 +2,8 @@
 // turned into a Windows path through Wine's own converter when that is there.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "drawfind/volume/file_io.h"
