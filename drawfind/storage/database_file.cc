@@ -38,6 +38,28 @@ void Append24(CWriteMgr* out, uint32_t value) {
   out->Append(bytes, 3);
 }
 
+// Names are short: word moves beat the start-up of a block copy.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
+  for (; count >= 8; count -= 8, to += 8, from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
+  }
+  if (count >= 4) {
+    uint32_t word;
+    std::memcpy(&word, from, 4);
+    std::memcpy(to, &word, 4);
+    to += 4, from += 4, count -= 4;
+  }
+  if (count >= 2) {
+    uint16_t half;
+    std::memcpy(&half, from, 2);
+    std::memcpy(to, &half, 2);
+    to += 2, from += 2, count -= 2;
+  }
+  if (count) *to = *from;
+}
+
 uint32_t Load24(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16;
 }
@@ -362,6 +384,19 @@ bool VolumesCurrent(const StoredHeader& h, CDatabase& database) {
 // A packed name is whole groups of marker, low byte, high byte for units of 128 and above,
 // and is flagged non-ASCII exactly when it has a group, as the encoder writes it.
 bool WellFormedName(const uint8_t* name, uint32_t length, bool nonAscii) {
+  if (!nonAscii) {
+    // Most names are ASCII: eight bytes at a time.
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, name + i, 8);
+      if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < length; ++i) {
+      if (name[i] & 0x80) return false;
+    }
+    return true;
+  }
   bool groups = false;
   for (uint32_t i = 0; i < length;) {
     if (name[i] < 0x80) {
@@ -374,7 +409,7 @@ bool WellFormedName(const uint8_t* name, uint32_t length, bool nonAscii) {
     groups = true;
     i += 3;
   }
-  return groups == nonAscii;
+  return groups;
 }
 
 // Decodes one front-coded sequence: each record's name is the previous name's first P bytes
@@ -385,7 +420,7 @@ class CFrontCodedName {
   bool Take(uint32_t packedLengths, const uint8_t* suffix) {
     uint32_t prefix = packedLengths & 0x3FF, stored = packedLengths >> 10 & 0x3FF;
     if (prefix > length_ || prefix + stored > kStoredNameLimit) return false;
-    std::memcpy(bytes_ + prefix, suffix, stored);
+    CopyBytes(bytes_ + prefix, suffix, stored);
     length_ = prefix + stored;
     return true;
   }
@@ -440,8 +475,9 @@ struct StoredFile {
 };
 
 // Walks the file records to the end of the data; every field must be as the writer puts it
-// (width bits and flags agreeing, extension ids inside the table).
-template <typename Visit>
+// (width bits and flags agreeing, extension ids inside the table). The building pass walks
+// bytes the checking pass has accepted and skips the field checks.
+template <bool kCheck, typename Visit>
 bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount,
                const Visit& visit) {
   const uint8_t* p = data + h.fileOffset;
@@ -465,10 +501,10 @@ bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t
                      : width == 2 ? Load16(idBytes)
                                   : Load32(idBytes);
     bool builtin = extId != kNoExtension && extId < kBuiltinExtCount;
-    if ((width && extId >= extensionCount) || ExtWidthCode(extId) != code ||
-        ((flags & kFileBuiltinExt) != 0) != builtin ||
-        ((flags & kFileWideLength) != 0) != (name.Length() >= 256) ||
-        !WellFormedName(name.Bytes(), name.Length(), (flags & kFileNonAscii) != 0)) {
+    if (kCheck && ((width && extId >= extensionCount) || ExtWidthCode(extId) != code ||
+                   ((flags & kFileBuiltinExt) != 0) != builtin ||
+                   ((flags & kFileWideLength) != 0) != (name.Length() >= 256) ||
+                   !WellFormedName(name.Bytes(), name.Length(), (flags & kFileNonAscii) != 0))) {
       return false;
     }
     if (!visit(StoredFile{flags, Load32(p + 4), name.Bytes(), name.Length(), extId})) return false;
@@ -504,8 +540,8 @@ class CImageCheck {
       size_t bit = StartBit(ref);
       starts_[bit / 64] |= uint64_t{1} << (bit % 64);
     }
-    return WalkFiles(data_, size_, h_, extensionCount_,
-                     [&](const StoredFile& f) { return IsFolderStart(f.parent); });
+    return WalkFiles<true>(data_, size_, h_, extensionCount_,
+                           [&](const StoredFile& f) { return IsFolderStart(f.parent); });
   }
 
   // Ordinal of the folder record at a stored reference, in stored order.
@@ -515,6 +551,8 @@ class CImageCheck {
   }
   uint32_t FolderRef(size_t i) const { return refs_[i]; }
   uint32_t FolderKey(size_t i) const { return keys_[i]; }
+  // Ordinal of the folder of index entry k.
+  size_t Indexed(uint32_t k) const { return indexed_[k]; }
 
   static constexpr size_t kAbsent = ~size_t{0};
 
@@ -557,16 +595,15 @@ class CImageCheck {
   }
 
   // The index names every folder once, in ascending key order (the record map's order).
-  bool IndexInKeyOrder() const {
+  bool IndexInKeyOrder() {
     const uint8_t* index = data_ + h_.indexOffset;
+    indexed_.reserve(h_.folderCount);
     for (uint32_t k = 0; k < h_.folderCount; ++k) {
       size_t i = FolderAt(Load32(index + 4 * k));
-      if (i == kAbsent || (k > 0 && keys_[i] <= previousKey(index, k))) return false;
+      if (i == kAbsent || (k > 0 && keys_[i] <= keys_[indexed_.back()])) return false;
+      indexed_.push_back(static_cast<uint32_t>(i));
     }
     return true;
-  }
-  uint32_t previousKey(const uint8_t* index, uint32_t k) const {
-    return keys_[FolderAt(Load32(index + 4 * (k - 1)))];
   }
 
   const uint8_t* data_;
@@ -576,6 +613,7 @@ class CImageCheck {
   std::vector<uint32_t> refs_;  // ascending: records are allocated in stored order
   std::vector<uint32_t> keys_;
   std::vector<uint32_t> parents_;
+  std::vector<uint32_t> indexed_;
   uint32_t pageCount_ = 0;
   std::vector<uint64_t> starts_;  // folder record starts by pool byte
 };
@@ -598,16 +636,27 @@ bool BuildFromImage(const uint8_t* data, size_t size, const StoredHeader& h,
     return database.folders().Append(record);
   });
   if (!ok) return false;
-  const uint8_t* index = data + h.indexOffset;
   for (uint32_t k = 0; k < h.folderCount; ++k) {
-    size_t i = check.FolderAt(Load32(index + 4 * k));
+    size_t i = check.Indexed(k);
     if (!database.map().Append(check.FolderKey(i), check.FolderRef(i))) return false;
   }
-  return WalkFiles(data, size, h, database.exts().Count(), [&](const StoredFile& f) {
+  // The records are written field by field from the checked bytes, as FileRecord reads them.
+  return WalkFiles<false>(data, size, h, database.exts().Count(), [&](const StoredFile& f) {
     uint8_t* record = database.filePool().Allocate(FileRecord::Size(f.length, f.extId));
     if (!record) return false;
-    FileRecord::Write(record, f.flags & kRecordNumberMask, f.parent, f.name, f.length,
-                      (f.flags & kFileNonAscii) != 0, f.extId);
+    Store32(record, f.flags);
+    Store32(record + 4, f.parent);
+    uint8_t* name = record + 9;
+    if (f.flags & kFileWideLength) {
+      Store16(record + 8, static_cast<uint16_t>(f.length));
+      ++name;
+    } else {
+      record[8] = static_cast<uint8_t>(f.length);
+    }
+    CopyBytes(name, f.name, f.length);
+    uint32_t width = ExtWidthBytes(f.flags >> kFileExtWidthShift & 3);
+    CopyBytes(name + f.length, reinterpret_cast<const uint8_t*>(&f.extId), width);
+    if (f.flags & kFileBuiltinExt) Store32(name + f.length + width, 0xFFFFFFFF);
     return database.files().Append(record);
   });
 }
