@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "drawfind/cli/cli_options.h"
+#include "drawfind/cli/command_line.h"
 #include "drawfind/cli/search_command.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = drawfind::CommandLineArguments(argc, argv);
   drawfind::CliOptions options;
   std::string error;
   if (!drawfind::ParseCliOptions(args, &options, &error)) {

@@ -1,5 +1,6 @@
 #include "drawfind/search/file_details.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,56 @@ bool ReadRecord(CDatabase* database, uint32_t slot, uint64_t recordNumber,
   return true;
 }
 
+// The whole value of a non-resident attribute, through all its runs. A list of many names spans
+// several clusters and its data entry comes last, so reading only the first cluster would miss
+// it.
+bool ReadNonResidentValue(CDatabase* database, uint32_t slot, const RecordView& r, uint32_t at,
+                          std::vector<uint8_t>* value) {
+  constexpr uint64_t kMaxValue = 1u << 20;  // far above any attribute list NTFS writes
+  if (!r.Has(at, 0x38)) return false;
+  uint32_t attributeEnd = at + Load32(r.bytes + at + 4);
+  if (attributeEnd > r.size || attributeEnd < at + 0x38) return false;
+  uint64_t size = Load64(r.bytes + at + 0x30);
+  CVolumeSlot& s = database->slot(slot);
+  uint32_t cluster = s.bytesPerCluster;
+  if (size > kMaxValue || cluster == 0 || cluster > (1u << 21)) return false;
+  value->assign(size, 0);
+  uint64_t filled = 0;
+  int64_t lcn = 0;
+  for (uint32_t p = at + Load16(r.bytes + at + 0x20); filled < size && p < attributeEnd;) {
+    uint8_t header = r.bytes[p];
+    uint32_t lengthSize = header & 0x0F, offsetSize = header >> 4;
+    if (header == 0 || lengthSize == 0 || lengthSize > 8 || offsetSize > 8 ||
+        p + 1 + lengthSize + offsetSize > attributeEnd) {
+      break;
+    }
+    const uint8_t* field = r.bytes + p + 1;
+    uint64_t clusters = 0;
+    for (uint32_t i = 0; i < lengthSize; ++i) clusters |= uint64_t{field[i]} << (8 * i);
+    if (clusters > kMaxValue) return false;
+    uint64_t bytes = std::min<uint64_t>(clusters * cluster, size - filled);
+    if (offsetSize > 0) {
+      const uint8_t* o = field + lengthSize;
+      uint64_t raw = 0;
+      for (uint32_t i = 0; i < offsetSize; ++i) raw |= uint64_t{o[i]} << (8 * i);
+      if (offsetSize < 8 && (o[offsetSize - 1] & 0x80)) raw |= ~uint64_t{0} << (8 * offsetSize);
+      lcn += static_cast<int64_t>(raw);
+      if (lcn < 0) return false;
+      // Whole clusters, as a raw volume reads; the tail beyond the value is dropped.
+      std::vector<uint8_t> run((bytes + cluster - 1) / cluster * cluster);
+      uint32_t error = 0;
+      if (!s.device->Read(static_cast<uint64_t>(lcn) * cluster, run.data(),
+                          static_cast<uint32_t>(run.size()), &error)) {
+        return false;
+      }
+      std::memcpy(value->data() + filled, run.data(), bytes);
+    }
+    filled += bytes;
+    p += 1 + lengthSize + offsetSize;
+  }
+  return filled == size;
+}
+
 // The size through the attribute list: its first data entry names the record to read.
 bool SizeFromAttributeList(CDatabase* database, uint32_t slot, const RecordView& r, uint32_t listAt,
                            uint64_t* size) {
@@ -86,29 +137,8 @@ bool SizeFromAttributeList(CDatabase* database, uint32_t slot, const RecordView&
     if (!r.Has(listAt + valueOffset, valueLength)) return false;
     const uint8_t* value = r.bytes + listAt + valueOffset;
     list.assign(value, value + valueLength);
-  } else {
-    if (!r.Has(listAt, 0x22)) return false;
-    uint32_t runs = listAt + Load16(r.bytes + listAt + 0x20);
-    if (!r.Has(runs, 1)) return false;
-    uint8_t header = r.bytes[runs];
-    uint32_t lengthSize = header & 0x0F, offsetSize = header >> 4;
-    if (lengthSize > 8 || offsetSize > 8 || !r.Has(runs + 1, lengthSize + offsetSize)) return false;
-    int64_t lcn = 0;
-    if (offsetSize > 0) {
-      const uint8_t* p = r.bytes + runs + 1 + lengthSize;
-      uint64_t raw = 0;
-      for (uint32_t i = 0; i < offsetSize; ++i) raw |= uint64_t{p[i]} << (8 * i);
-      if (offsetSize < 8 && (p[offsetSize - 1] & 0x80)) raw |= ~uint64_t{0} << (8 * offsetSize);
-      lcn = static_cast<int64_t>(raw);
-    }
-    CVolumeSlot& s = database->slot(slot);
-    if (lcn < 0 || s.bytesPerCluster == 0 || s.bytesPerCluster > (1u << 21)) return false;
-    list.resize(s.bytesPerCluster);
-    uint32_t error = 0;
-    if (!s.device->Read(static_cast<uint64_t>(lcn) * s.bytesPerCluster, list.data(),
-                        s.bytesPerCluster, &error)) {
-      return false;
-    }
+  } else if (!ReadNonResidentValue(database, slot, r, listAt, &list)) {
+    return false;
   }
   for (uint32_t offset = 0; offset + 0x18 <= list.size();) {
     uint32_t type = Load32(list.data() + offset);

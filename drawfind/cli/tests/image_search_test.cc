@@ -40,8 +40,15 @@ class ImageFixture : public ::testing::Test {
     dir_ = pattern;
     image_ = dir_ + "/d.img";
     mount_ = dir_ + "/mnt";
-    ASSERT_EQ(Shell("truncate -s 64M " + image_ + " && mkntfs -F -f -q " + image_ +
-                    " >/dev/null 2>&1 && mkdir " + mount_ + " && ntfs-3g " + image_ + " " + mount_),
+    ASSERT_EQ(Shell("mkdir " + mount_), 0);
+    MakeImage(64);
+  }
+  // A fresh NTFS image of `megabytes`, mounted.
+  void MakeImage(int megabytes) {
+    if (mounted_) Unmount();
+    ASSERT_EQ(Shell("rm -f " + image_ + " && truncate -s " + std::to_string(megabytes) + "M " +
+                    image_ + " && mkntfs -F -f -q " + image_ + " >/dev/null 2>&1 && ntfs-3g " +
+                    image_ + " " + mount_),
               0);
     mounted_ = true;
   }
@@ -53,6 +60,58 @@ class ImageFixture : public ::testing::Test {
     Shell("umount " + mount_);
     mounted_ = false;
   }
+  // Runs drawfind-cli search with `arguments` after "--volume D=image"; the output lines.
+  std::vector<std::string> Search(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = {"search", "--volume", "D=" + image_};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    CliOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCliOptions(args, &options, &error)) << error;
+    std::string outPath = dir_ + "/out.txt";
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    EXPECT_EQ(RunSearchCommand(options, out, stderr), 0);
+    std::fclose(out);
+    return Lines(outPath);
+  }
+  // Records what find lists on the mounted image, unmounts, and checks that searching "?*"
+  // lists the same paths (less the skipped names; plus the root and $Extend).
+  void ExpectSearchListsFind() {
+    ASSERT_EQ(Shell("cd " + mount_ +
+                    " && find . -mindepth 1 \\( -type d -printf 'D %P\\n' \\) -o "
+                    "\\( -type f -printf 'F %P\\n' \\) > " +
+                    dir_ + "/find.txt"),
+              0);
+    Unmount();
+    std::vector<std::string> expected;
+    for (const std::string& line : Lines(dir_ + "/find.txt")) {
+      std::string path = line.substr(2);
+      std::string name = path.substr(path.rfind('/') + 1);
+      if (line[0] == 'F' && std::string("!$%#").find(name[0]) != std::string::npos) continue;
+      std::replace(path.begin(), path.end(), '/', '\\');
+      // File extensions print folded to lower case, as the extension table keeps them.
+      size_t dot = path.rfind('.'), slash = path.rfind('\\');
+      slash = slash == std::string::npos ? 0 : slash + 1;
+      if (line[0] == 'F' && dot != std::string::npos && dot > slash &&
+          path.find(' ', dot) == std::string::npos) {
+        for (size_t i = dot; i < path.size(); ++i) {
+          path[i] = static_cast<char>(std::tolower(path[i]));
+        }
+      }
+      expected.push_back("D:\\" + path);
+    }
+    // The volume root, and the metadata folder $Extend, which NTFS enumerates like any folder
+    // but ntfs-3g hides.
+    expected.push_back("D:");
+    expected.push_back("D:\\$Extend");
+    std::vector<std::string> got = Search({"?*"});
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), std::to_string(got.size() - 1) + " results");
+    got.pop_back();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+  }
+
   std::string dir_, image_, mount_;
   bool mounted_ = false;
 };
@@ -67,60 +126,63 @@ TEST_F(ImageFixture, SearchListsWhatFindLists) {
                   "for i in $(seq 1 300); do touch Work/file$i.dat; done && "
                   "touch gone.txt && mkdir gonedir && rm gone.txt && rmdir gonedir"),
             0);
-  // What find sees, as Drawfind would print it.
-  ASSERT_EQ(Shell("cd " + m +
-                  " && find . -mindepth 1 \\( -type d -printf 'D %P\\n' \\) -o "
-                  "\\( -type f -printf 'F %P\\n' \\) > " +
-                  dir_ + "/find.txt"),
-            0);
-  Unmount();
-  std::vector<std::string> expected;
-  for (const std::string& line : Lines(dir_ + "/find.txt")) {
-    std::string path = line.substr(2);
-    std::string name = path.substr(path.rfind('/') + 1);
-    if (line[0] == 'F' && std::string("!$%#").find(name[0]) != std::string::npos) continue;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    // File extensions print folded to lower case, as the extension table keeps them.
-    size_t dot = path.rfind('.'), slash = path.rfind('\\');
-    slash = slash == std::string::npos ? 0 : slash + 1;
-    if (line[0] == 'F' && dot != std::string::npos && dot > slash &&
-        path.find(' ', dot) == std::string::npos) {
-      for (size_t i = dot; i < path.size(); ++i) path[i] = static_cast<char>(std::tolower(path[i]));
-    }
-    expected.push_back("D:\\" + path);
-  }
-  // The volume root, and the metadata folder $Extend, which NTFS enumerates like any folder
-  // but ntfs-3g hides.
-  expected.push_back("D:");
-  expected.push_back("D:\\$Extend");
-
-  CliOptions options;
-  std::string error;
-  ASSERT_TRUE(ParseCliOptions({"search", "--volume", "D=" + image_, "?*"}, &options, &error));
-  std::string outPath = dir_ + "/out.txt";
-  std::FILE* out = std::fopen(outPath.c_str(), "w");
-  ASSERT_EQ(RunSearchCommand(options, out, stderr), 0);
-  std::fclose(out);
-  std::vector<std::string> got = Lines(outPath);
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.back(), std::to_string(got.size() - 1) + " results");
-  got.pop_back();
-  std::sort(got.begin(), got.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(got, expected);
+  ExpectSearchListsFind();
 
   // A directory filter without subfolders and an extension list.
-  ASSERT_TRUE(ParseCliOptions({"search", "--volume", "D=" + image_, "--ext", "dwg", "--dir",
-                               "D:\\Work\\Plans", "--no-subfolders", "--details", "plan"},
-                              &options, &error));
-  out = std::fopen(outPath.c_str(), "w");
-  ASSERT_EQ(RunSearchCommand(options, out, stderr), 0);
-  std::fclose(out);
-  got = Lines(outPath);
+  std::vector<std::string> got =
+      Search({"--ext", "dwg", "--dir", "D:\\Work\\Plans", "--no-subfolders", "--details", "plan"});
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].substr(0, got[0].find('\t')), "D:\\Work\\Plans\\plan.dwg");
   EXPECT_NE(got[0].find("\t0\t"), std::string::npos) << got[0];
   EXPECT_EQ(got[1], "1 results");
+}
+
+// A small volume filled with large files, every other one then freed, so that the master file
+// table grows into the holes in many fragments; every entry of every fragment is found, and
+// details come from the right record.
+TEST_F(ImageFixture, FragmentedMasterFileTable) {
+  MakeImage(16);
+  ASSERT_EQ(Shell("cd " + mount_ +
+                  " && mkdir fill many && for i in $(seq 0 43); do "
+                  "head -c 262144 /dev/zero > fill/$i 2>/dev/null; done; "
+                  "for i in $(seq 0 2 43); do rm fill/$i; done && "
+                  "for i in $(seq 1 2500); do : > many/file_$i.txt; done && "
+                  "head -c 4321 /dev/zero > many/last.dat"),
+            0);
+  ExpectSearchListsFind();
+  // The $MFT data attribute has many runs.
+  ASSERT_EQ(Shell("test $(ntfsinfo -f -v -i 0 " + image_ +
+                  " 2>/dev/null | sed -n '/Dumping attribute \\$DATA/,/Dumping attribute "
+                  "\\$BITMAP/p' | grep -cE '^[[:space:]]+0x[0-9a-f]+[[:space:]]+0x[0-9a-f]+"
+                  "[[:space:]]+0x') -gt 5"),
+            0)
+      << "the scenario no longer fragments the table";
+  std::vector<std::string> got = Search({"--details", "last"});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].substr(0, got[0].find('\t')), "D:\\many\\last.dat");
+  EXPECT_NE(got[0].find("\t4321\t"), std::string::npos) << got[0];
+}
+
+// A file with hundreds of hard links has an attribute list (here non-resident, its names spread
+// over extension records); the scan lists it once and its size is read through the list.
+TEST_F(ImageFixture, AttributeListOfManyHardLinks) {
+  ASSERT_EQ(Shell("cd " + mount_ +
+                  " && : > linked.dat && for i in $(seq 1 200); do "
+                  "ln linked.dat link_with_a_rather_long_name_to_fill_the_record_$i.bin; done && "
+                  "head -c 12345 /dev/zero > linked.dat && : > plain.dat"),
+            0);
+  Unmount();
+  ASSERT_EQ(Shell("ntfsinfo -F /linked.dat " + image_ +
+                  " 2>/dev/null | grep -q 'Dumping attribute \\$ATTRIBUTE_LIST'"),
+            0)
+      << "no attribute list";
+  std::vector<std::string> got = Search({"--details", "--ext", "dat bin", "?*"});
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got.back(), "2 results");
+  size_t linked = got[0].find("plain") == std::string::npos ? 0 : 1;
+  EXPECT_NE(got[linked].find("link"), std::string::npos) << got[linked];
+  EXPECT_NE(got[linked].find("\t12345\t"), std::string::npos) << got[linked];
+  EXPECT_NE(got[1 - linked].find("\t0\t"), std::string::npos) << got[1 - linked];
 }
 
 }  // namespace
