@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "drawfind/database/packed_name.h"
 #include "drawfind/volume/ntfs_control.h"
@@ -104,6 +105,8 @@ bool CJournalApplier::AddFolder(uint32_t slot, uint32_t number, uint32_t parentN
                                 const uint8_t* packed, uint32_t length, bool nonAscii,
                                 bool renamed) {
   // A folder cannot lie in itself; such a record would make a parent loop.
+  // The rename memory serves the one new name that follows its old name, added or not.
+  uint32_t remembered = renamed ? std::exchange(renamedFolder_, kNullRef) : kNullRef;
   if (number == parentNumber) return false;
   CRecordMap& map = database_->map();
   std::lock_guard<std::recursive_mutex> folderLock(database_->folders().lock());
@@ -121,12 +124,7 @@ bool CJournalApplier::AddFolder(uint32_t slot, uint32_t number, uint32_t parentN
   uint32_t replaced = existing ? existing->value : kNullRef;
   if (replaced != kNullRef) database_->folders().Remove(database_->Folder(replaced));
   if (!map.InsertOrReplace(key, reference) || !database_->folders().Insert(record)) return false;
-  uint32_t moveFrom = replaced;
-  if (renamed) {
-    if (moveFrom == kNullRef) moveFrom = renamedFolder_;
-    // Used once: a later rename must not move these children again.
-    renamedFolder_ = kNullRef;
-  }
+  uint32_t moveFrom = replaced != kNullRef ? replaced : remembered;
   if (moveFrom != kNullRef) Reparent(moveFrom, reference);
   if (renamed && view_) view_->RedrawRows(0, 100);
   return true;

@@ -3,6 +3,7 @@
 // image.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "drawfind/journal/journal_monitor.h"
+#include "drawfind/journal/start_up.h"
 #include "drawfind/storage/database_store.h"
 #include "drawfind/storage/tests/database_view.h"
 #include "drawfind/volume/image_volume_device.h"
@@ -33,6 +35,7 @@ struct ImageRun {
   test::CRecordingUi ui;
   CDatabase database{&ui};
 
+  ImageRun() = default;
   explicit ImageRun(const fs::path& image) {
     uint32_t error = 0;
     std::unique_ptr<CVolumeDevice> device =
@@ -65,6 +68,7 @@ class ImageCatchUp : public ::testing::TestWithParam<bool> {
     fs::create_directories(folder_);
   }
   void TearDown() override {
+    unsetenv("DRAWFIND_IMAGES");
     if (!folder_.empty()) fs::remove_all(folder_);
   }
   std::u16string DatabaseFolder() const { return Utf8ToUtf16(folder_.string()) + u"/"; }
@@ -88,10 +92,17 @@ TEST_P(ImageCatchUp, LoadedDatabaseFollowsTheImageToAFreshScan) {
   Touch(root / "图纸" / "平面图.dwg");
   ASSERT_TRUE(scratch.Unmount());
 
+  // The program's start-up, on the image through the drive setting: no stored files yet.
+  ASSERT_EQ(setenv("DRAWFIND_IMAGES", ("D=" + scratch.Image().string()).c_str(), 1), 0);
+  const std::vector<VolumeCandidate> drives = {{u'D', u"NTFS"}};
   CDatabaseStore store(DatabaseFolder());
   {
-    ImageRun first(scratch.Image());
-    first.Scan();
+    ImageRun first;
+    CJournalMonitor monitor(&first.database, nullptr);
+    ASSERT_EQ(StartUpDatabase(first.database, drives, store, nullptr, monitor),
+              StartUpSource::kScanned);
+    EXPECT_TRUE(first.database.ready);
+    EXPECT_FALSE(first.database.slot(3).monitorBusy);
     ASSERT_TRUE(store.Save(first.database));
   }
 
@@ -113,10 +124,11 @@ TEST_P(ImageCatchUp, LoadedDatabaseFollowsTheImageToAFreshScan) {
   ASSERT_TRUE(scratch.Unmount());
 
   ASSERT_TRUE(store.PromoteStagingCopies());
-  ImageRun followed(scratch.Image());
-  ASSERT_EQ(store.Load(followed.database, nullptr), LoadOutcome::kLoaded);
+  ImageRun followed;
   CJournalMonitor monitor(&followed.database, nullptr);
   if (byPolling) {
+    followed.database.OpenVolumes(drives);
+    ASSERT_EQ(store.Load(followed.database, nullptr), LoadOutcome::kLoaded);
     monitor.SetReaderDelay(0, 1);
     followed.database.slot(3).monitorBusy = false;
     for (int press = 0; press < 10; ++press) {
@@ -124,7 +136,8 @@ TEST_P(ImageCatchUp, LoadedDatabaseFollowsTheImageToAFreshScan) {
       monitor.JoinReaders();
     }
   } else {
-    ASSERT_TRUE(monitor.CatchUp());
+    ASSERT_EQ(StartUpDatabase(followed.database, drives, store, nullptr, monitor),
+              StartUpSource::kLoaded);
   }
   EXPECT_TRUE(followed.ui.errors.empty());
 
