@@ -71,17 +71,22 @@ int CompareNames(const uint8_t* a, size_t lengthA, const uint8_t* b, size_t leng
   return endA ? -1 : 1;
 }
 
-uint64_t CollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
-  uint64_t key = 0;
-  int bytes = 0;
+CollationKey MakeCollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
+  uint8_t key[16] = {};
+  size_t bytes = 0;
   auto put = [&](uint8_t b) {
-    if (bytes < 8) {
-      key = key << 8 | b;
-      ++bytes;
+    if (bytes < sizeof key) key[bytes++] = b;
+  };
+  auto pack = [&] {
+    CollationKey k{0, 0};
+    for (int i = 0; i < 8; ++i) {
+      k.high = k.high << 8 | key[i];
+      k.low = k.low << 8 | key[8 + i];
     }
+    return k;
   };
   size_t i = 0;
-  while (i < length && bytes < 8) {
+  while (i < length && bytes < sizeof key) {
     uint8_t c = name[i];
     if (c < 0x80) {
       put(static_cast<uint8_t>(kFoldTable[c] + 1));
@@ -91,7 +96,7 @@ uint64_t CollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
     if (i + 3 > length) {
       // A damaged trailing group sorts after ASCII and ends the comparison against a group.
       put(0x81);
-      return key << (8 * (8 - bytes));
+      return pack();
     }
     char16_t unit = static_cast<char16_t>(name[i + 1] | (name[i + 2] << 8));
     bool stop = false;
@@ -107,7 +112,7 @@ uint64_t CollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
     put(0x81);
     put(static_cast<uint8_t>(weight >> 8));
     put(static_cast<uint8_t>(weight));
-    if (stop) return bytes < 8 ? key << (8 * (8 - bytes)) : key;
+    if (stop) return pack();
     i += 3;
   }
   if (i >= length && tieBreak >= 0) {
@@ -115,8 +120,7 @@ uint64_t CollationKey(const uint8_t* name, size_t length, int32_t tieBreak) {
     put(static_cast<uint8_t>(tieBreak >> 8));
     put(static_cast<uint8_t>(tieBreak));
   }
-  if (bytes == 0) return 0;
-  return bytes < 8 ? key << (8 * (8 - bytes)) : key;
+  return pack();
 }
 
 }  // namespace drawfind

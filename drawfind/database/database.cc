@@ -312,7 +312,7 @@ namespace {
 // A sort entry: the record and the collation key of its name's first characters, so that most
 // comparisons are decided without touching the record.
 struct SortEntry {
-  uint64_t key;
+  CollationKey key;
   uint8_t* record;
 };
 
@@ -321,7 +321,8 @@ void SortList(CNameList& list, SortEntry* entries, const KeyOf& keyOf, const Com
   SortEntry* p = entries;
   list.ForEach([&](uint8_t* r) { *p++ = {keyOf(r), r}; });
   QuickSort(entries, list.Count(), [&compare](const SortEntry& a, const SortEntry& b) {
-    if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    if (a.key.high != b.key.high) return a.key.high < b.key.high ? -1 : 1;
+    if (a.key.low != b.key.low) return a.key.low < b.key.low ? -1 : 1;
     return compare(a.record, b.record);
   });
   p = entries;
@@ -339,7 +340,7 @@ bool CDatabase::Sort() {
   SortList(
       *folders_, entries,
       [](const uint8_t* r) {
-        return CollationKey(FolderRecord::Name(r), FolderRecord::NameLength(r));
+        return MakeCollationKey(FolderRecord::Name(r), FolderRecord::NameLength(r));
       },
       [](const uint8_t* a, const uint8_t* b) {
         return CompareNames(FolderRecord::Name(a), FolderRecord::NameLength(a),
@@ -367,7 +368,7 @@ bool CDatabase::Sort() {
           uint32_t id = FileRecord::ExtensionId(r);
           tie = id < extensionOrder.size() ? extensionOrder[id] : 0xFFFF;
         }
-        return CollationKey(FileRecord::Name(r), FileRecord::NameLength(r), tie);
+        return MakeCollationKey(FileRecord::Name(r), FileRecord::NameLength(r), tie);
       },
       [&byFile](const uint8_t* a, const uint8_t* b) { return byFile.Compare(a, b); });
   heap_->Free(entries);

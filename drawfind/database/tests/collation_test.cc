@@ -94,9 +94,9 @@ TEST(NameCollation, OrdersAsSpecified) {
 }
 
 // Sort keys may only decide what the full comparison decides the same way: checked over every
-// pair of a set of names chosen around the key's edges (the eighth byte, a group cut by it,
-// unranked ideographs, code units on both sides of the ranked range, case, damaged groups) and
-// over random names of the same alphabet.
+// pair of a set of names chosen around the key's edges (the eighth and sixteenth byte, a group cut
+// by it, unranked ideographs, code units on both sides of the ranked range, case, damaged groups)
+// and over random names of the same alphabet.
 TEST(NameCollation, SortKeysAgreeWithTheComparison) {
   std::vector<std::string> names;
   for (const char16_t* n :
@@ -112,6 +112,11 @@ TEST(NameCollation, SortKeysAgreeWithTheComparison) {
   names.push_back(std::string("ab\x81\x00", 4));
   names.push_back(std::string("\x81\x41\x00", 3));  // a group holding an ASCII code unit
   names.push_back(std::string("\x00", 1));
+  // Around the sixteenth byte of the key.
+  for (const char16_t* n : {u"abcdefghijklmno", u"abcdefghijklmnop", u"abcdefghijklmnopq",
+                            u"ABCDEFGHIJKLMNOPR", u"abcdefghijklmn中", u"abcdefghijklm中"}) {
+    names.push_back(EncodeName(n));
+  }
   const char16_t alphabet[] = {u'a', u'B', u'z', u'_', u'中', u'阿', u'囗', u'廾', u'é', u'龦'};
   uint32_t seed = 12345;
   for (int i = 0; i < 400; ++i) {
@@ -131,11 +136,11 @@ TEST(NameCollation, SortKeysAgreeWithTheComparison) {
     const bool withTies = i >= names.size();
     const std::string& a = names[i % names.size()];
     int32_t ta = withTies ? ties[i % 4] : -1;
-    uint64_t ka = CollationKey(bytes(a), a.size(), ta);
+    CollationKey ka = MakeCollationKey(bytes(a), a.size(), ta);
     for (size_t j = 0; j < names.size(); ++j) {
       const std::string& b = names[j];
       int32_t tb = withTies ? ties[(j / 4 + i) % 4] : -1;
-      uint64_t kb = CollationKey(bytes(b), b.size(), tb);
+      CollationKey kb = MakeCollationKey(bytes(b), b.size(), tb);
       if (ka == kb) continue;
       ++decided;
       int full = Sign(CompareNames(bytes(a), a.size(), bytes(b), b.size()));
