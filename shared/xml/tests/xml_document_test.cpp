@@ -65,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"<!DOCTYPE a [<!ELEMENT a", false,
                   u"<unterminated_tag_syntax type=\"document_type\" offset=\"0\"/>"
                   u"<no_root_element/>"},
+        // A delimiter counts only past the opening: "<?>" does not end itself.
+        ParseCase{u"<a><?></a>", false,
+                  u"<unterminated_tag_syntax type=\"processing_instruction\" offset=\"3\"/>"
+                  u"<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"10\"/>"},
+        ParseCase{u"<a><?"
+                  u"?></a>",
+                  true, u""},  // split: no trigraph
+        // Inner markup of a document type declaration makes no elements.
+        ParseCase{u"<!DOCTYPE a [<x y=\">\"><?p?>]><a/>", true, u""},
+        ParseCase{u"<!DOCTYPE a [<1>]><a/>", true, u"<first_tag_syntax offset=\"13\"/>"},
         // A start tag: ">" inside quotes does not end it.
         ParseCase{u"<a x=\"1>2\" y='>'/>", true, u""},
         ParseCase{u"<run flag=\"1024\" hwnd=\"132456\" class=\"\\lib\\doors\" oper=\"0\"/>", true,
