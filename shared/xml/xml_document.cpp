@@ -20,6 +20,7 @@ constexpr int64_t kMaxTextLength = std::numeric_limits<int32_t>::max();
 constexpr size_t kNotOpen = size_t(-1);
 constexpr uint32_t kNameCountBuckets = 4096;
 constexpr std::u16string_view kLineBreak = u"\r\n";
+constexpr int32_t kPrefetchDistance = 256;  // characters
 
 uint32_t LevelBelow(size_t open_count) {
   return uint32_t(std::min<size_t>(open_count, ElementEntry::kLevelMask));
@@ -209,6 +210,10 @@ bool CXmlDocument::Parse() {
   for (int32_t pos = 0;;) {
     // Text makes no entries: skip straight to the next markup.
     if (pos < length && text[pos] != u'<') pos = scanner.SkipText(pos);
+#if defined(__GNUC__)
+    // The parse is bound by reading the text: ask for it a few lines ahead.
+    __builtin_prefetch(text + std::min(pos + kPrefetchDistance, int32_t(length)));
+#endif
     const ScannedNode node = scanner.Scan(pos);
     pos = node.start + node.length;
     if (node.kind == NodeKind::kElement) {
