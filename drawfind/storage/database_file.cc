@@ -32,18 +32,37 @@ uint32_t SharedPrefix(const uint8_t* a, uint32_t lengthA, const uint8_t* b, uint
   return i;
 }
 
-void Append24(CWriteMgr* out, uint32_t value) {
-  uint8_t bytes[3] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                      static_cast<uint8_t>(value >> 16)};
-  out->Append(bytes, 3);
-}
+// One stored record, put together before it is appended in one piece: key or flags, parent,
+// packed lengths, the S name bytes and the extension id.
+class CStoredRecord {
+ public:
+  CStoredRecord(uint32_t first, uint32_t parent, uint32_t packedLengths) {
+    Store32(bytes_, first);
+    Store32(bytes_ + 4, parent);
+    bytes_[8] = static_cast<uint8_t>(packedLengths);
+    bytes_[9] = static_cast<uint8_t>(packedLengths >> 8);
+    bytes_[10] = static_cast<uint8_t>(packedLengths >> 16);
+  }
+  CStoredRecord& Add(const void* bytes, uint32_t count) {
+    std::memcpy(bytes_ + length_, bytes, count);
+    length_ += count;
+    return *this;
+  }
+  void AppendTo(CWriteMgr* out) const { out->Append(bytes_, length_); }
 
-// Names are short: word moves beat the start-up of a block copy.
+ private:
+  uint8_t bytes_[11 + 1023 + 4];
+  uint32_t length_ = 11;
+};
+
+// Names are short: word moves beat the start-up of a block copy. The empty asm keeps the
+// compiler from turning the loop back into one.
 inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
   for (; count >= 8; count -= 8, to += 8, from += 8) {
     uint64_t word;
     std::memcpy(&word, from, 8);
     std::memcpy(to, &word, 8);
+    __asm__("" : "+r"(from));
   }
   if (count >= 4) {
     uint32_t word;
@@ -265,11 +284,11 @@ bool BuildDatabaseImage(CDatabase& database, const CUtcHour& now, CWriteMgr* out
     uint32_t length = FolderRecord::NameLength(folder);
     uint32_t prefix = previous ? SharedPrefix(previous, previousLength, name, length) : 0;
     uint32_t parent = FolderRecord::Parent(folder);
-    out->Append32(FolderRecord::Key(folder));
-    out->Append32(parent == kNullRef ? kNullRef : layout.FileReference(parent));
-    Append24(out, prefix | (length - prefix) << 10 |
-                      (FolderRecord::NonAscii(folder) ? kPackedNonAscii : 0));
-    out->Append(name + prefix, length - prefix);
+    CStoredRecord(
+        FolderRecord::Key(folder), parent == kNullRef ? kNullRef : layout.FileReference(parent),
+        prefix | (length - prefix) << 10 | (FolderRecord::NonAscii(folder) ? kPackedNonAscii : 0))
+        .Add(name + prefix, length - prefix)
+        .AppendTo(out);
     previous = name;
     previousLength = length;
   }
@@ -292,11 +311,11 @@ bool BuildDatabaseImage(CDatabase& database, const CUtcHour& now, CWriteMgr* out
     uint32_t widthCode = ExtWidthCode(extId);
     static const uint32_t kWidthBits[4] = {0, kPackedExtOneByte, kPackedExtTwoBytes,
                                            kPackedExtFourBytes};
-    out->Append32(FileRecord::Flags(file));
-    out->Append32(parent);
-    Append24(out, prefix | (length - prefix) << 10 | kWidthBits[widthCode]);
-    out->Append(name + prefix, length - prefix);
-    out->Append(&extId, ExtWidthBytes(widthCode));  // little-endian low bytes
+    CStoredRecord(FileRecord::Flags(file), parent,
+                  prefix | (length - prefix) << 10 | kWidthBits[widthCode])
+        .Add(name + prefix, length - prefix)
+        .Add(&extId, ExtWidthBytes(widthCode))  // little-endian low bytes
+        .AppendTo(out);
     previous = name;
     previousLength = length;
     ++counts->files;
@@ -475,9 +494,8 @@ struct StoredFile {
 };
 
 // Walks the file records to the end of the data; every field must be as the writer puts it
-// (width bits and flags agreeing, extension ids inside the table). The building pass walks
-// bytes the checking pass has accepted and skips the field checks.
-template <bool kCheck, typename Visit>
+// (width bits and flags agreeing, extension ids inside the table).
+template <typename Visit>
 bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount,
                const Visit& visit) {
   const uint8_t* p = data + h.fileOffset;
@@ -501,10 +519,10 @@ bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t
                      : width == 2 ? Load16(idBytes)
                                   : Load32(idBytes);
     bool builtin = extId != kNoExtension && extId < kBuiltinExtCount;
-    if (kCheck && ((width && extId >= extensionCount) || ExtWidthCode(extId) != code ||
-                   ((flags & kFileBuiltinExt) != 0) != builtin ||
-                   ((flags & kFileWideLength) != 0) != (name.Length() >= 256) ||
-                   !WellFormedName(name.Bytes(), name.Length(), (flags & kFileNonAscii) != 0))) {
+    if ((width && extId >= extensionCount) || ExtWidthCode(extId) != code ||
+        ((flags & kFileBuiltinExt) != 0) != builtin ||
+        ((flags & kFileWideLength) != 0) != (name.Length() >= 256) ||
+        !WellFormedName(name.Bytes(), name.Length(), (flags & kFileNonAscii) != 0)) {
       return false;
     }
     if (!visit(StoredFile{flags, Load32(p + 4), name.Bytes(), name.Length(), extId})) return false;
@@ -514,11 +532,11 @@ bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t
   return count == h.fileCount;
 }
 
-// Everything about the records that must hold before the database is touched.
+// Everything about the folder records and the index that must hold before the database is
+// touched; the file records' parents are checked against it.
 class CImageCheck {
  public:
-  CImageCheck(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount)
-      : data_(data), size_(size), h_(h), extensionCount_(extensionCount) {}
+  CImageCheck(const uint8_t* data, const StoredHeader& h) : data_(data), h_(h) {}
 
   bool Run() {
     refs_.reserve(h_.folderCount);
@@ -540,8 +558,13 @@ class CImageCheck {
       size_t bit = StartBit(ref);
       starts_[bit / 64] |= uint64_t{1} << (bit % 64);
     }
-    return WalkFiles<true>(data_, size_, h_, extensionCount_,
-                           [&](const StoredFile& f) { return IsFolderStart(f.parent); });
+    return true;
+  }
+
+  bool IsFolderStart(uint32_t ref) const {
+    if ((ref >> 16) >= pageCount_ || (ref & 0xFFFF) >= kPoolPage) return false;
+    size_t bit = StartBit(ref);
+    return starts_[bit / 64] >> (bit % 64) & 1;
   }
 
   // Ordinal of the folder record at a stored reference, in stored order.
@@ -560,12 +583,6 @@ class CImageCheck {
   static size_t StartBit(uint32_t ref) {
     return static_cast<size_t>(ref >> 16) * kPoolPage + (ref & 0xFFFF);
   }
-  bool IsFolderStart(uint32_t ref) const {
-    if ((ref >> 16) >= pageCount_ || (ref & 0xFFFF) >= kPoolPage) return false;
-    size_t bit = StartBit(ref);
-    return starts_[bit / 64] >> (bit % 64) & 1;
-  }
-
   // Every parent is a folder record of the same volume, and every chain ends at a volume
   // root: a loop or a folder that is its own parent would never end a path.
   bool ParentsReachRoots() {
@@ -607,9 +624,7 @@ class CImageCheck {
   }
 
   const uint8_t* data_;
-  size_t size_;
   const StoredHeader& h_;
-  uint32_t extensionCount_;
   std::vector<uint32_t> refs_;  // ascending: records are allocated in stored order
   std::vector<uint32_t> keys_;
   std::vector<uint32_t> parents_;
@@ -624,26 +639,19 @@ bool DatabaseEmpty(CDatabase& database) {
          database.folderPool().FillLevel() == 0;
 }
 
-// Fills the database from a checked image; false only when memory runs out.
-bool BuildFromImage(const uint8_t* data, size_t size, const StoredHeader& h,
+enum class FilePass { kPlaced, kDamaged, kOutOfMemory };
+
+// Checks the file records and places each one as soon as it passed, so that the file is read
+// once. A damaged record takes every placed one out of the list again (their pool bytes stay
+// unused: records are never returned to a pool). Written field by field, as FileRecord reads
+// them.
+FilePass PlaceFiles(const uint8_t* data, size_t size, const StoredHeader& h,
                     const CImageCheck& check, CDatabase& database) {
-  size_t ordinal = 0;
-  bool ok = WalkFolders(data, h, [&](const StoredFolder& f) {
-    uint32_t ref;
-    uint8_t* record = database.folderPool().Allocate(FolderRecord::Size(f.length), &ref);
-    if (!record || ref != check.FolderRef(ordinal++)) return false;
-    FolderRecord::Write(record, f.key, f.parent, f.name, f.length, f.nonAscii);
-    return database.folders().Append(record);
-  });
-  if (!ok) return false;
-  for (uint32_t k = 0; k < h.folderCount; ++k) {
-    size_t i = check.Indexed(k);
-    if (!database.map().Append(check.FolderKey(i), check.FolderRef(i))) return false;
-  }
-  // The records are written field by field from the checked bytes, as FileRecord reads them.
-  return WalkFiles<false>(data, size, h, database.exts().Count(), [&](const StoredFile& f) {
+  bool outOfMemory = false;
+  bool whole = WalkFiles(data, size, h, database.exts().Count(), [&](const StoredFile& f) {
+    if (!check.IsFolderStart(f.parent)) return false;
     uint8_t* record = database.filePool().Allocate(FileRecord::Size(f.length, f.extId));
-    if (!record) return false;
+    if (!record) return !(outOfMemory = true);
     Store32(record, f.flags);
     Store32(record + 4, f.parent);
     uint8_t* name = record + 9;
@@ -657,8 +665,30 @@ bool BuildFromImage(const uint8_t* data, size_t size, const StoredHeader& h,
     uint32_t width = ExtWidthBytes(f.flags >> kFileExtWidthShift & 3);
     CopyBytes(name + f.length, reinterpret_cast<const uint8_t*>(&f.extId), width);
     if (f.flags & kFileBuiltinExt) Store32(name + f.length + width, 0xFFFFFFFF);
-    return database.files().Append(record);
+    return database.files().Append(record) || !(outOfMemory = true);
   });
+  if (whole) return FilePass::kPlaced;
+  if (!outOfMemory) database.files().RemoveIf([](uint8_t*) { return false; });
+  return outOfMemory ? FilePass::kOutOfMemory : FilePass::kDamaged;
+}
+
+// Places the checked folder records and fills the record map; false when memory runs out.
+bool PlaceFolders(const uint8_t* data, const StoredHeader& h, const CImageCheck& check,
+                  CDatabase& database) {
+  size_t ordinal = 0;
+  bool ok = WalkFolders(data, h, [&](const StoredFolder& f) {
+    uint32_t ref;
+    uint8_t* record = database.folderPool().Allocate(FolderRecord::Size(f.length), &ref);
+    if (!record || ref != check.FolderRef(ordinal++)) return false;
+    FolderRecord::Write(record, f.key, f.parent, f.name, f.length, f.nonAscii);
+    return database.folders().Append(record);
+  });
+  if (!ok) return false;
+  for (uint32_t k = 0; k < h.folderCount; ++k) {
+    size_t i = check.Indexed(k);
+    if (!database.map().Append(check.FolderKey(i), check.FolderRef(i))) return false;
+  }
+  return true;
 }
 
 std::u16string Number(long long value) {
@@ -684,16 +714,25 @@ LoadOutcome LoadDatabaseImage(const uint8_t* data, size_t size, CDatabase& datab
   StoredHeader h;
   if (!DatabaseEmpty(database) || !ReadHeader(data, size, &h)) return LoadOutcome::kRejected;
   bool expired = !VolumesCurrent(h, database);
-  // The records are checked before the person is asked: a damaged file is never offered.
-  CImageCheck check(data, size, h, database.exts().Count());
+  // Everything is checked before the person is asked: a damaged file is never offered.
+  CImageCheck check(data, h);
   if (!check.Run()) return LoadOutcome::kRejected;
+  switch (PlaceFiles(data, size, h, check, database)) {
+    case FilePass::kPlaced:
+      break;
+    case FilePass::kDamaged:
+      return LoadOutcome::kRejected;
+    case FilePass::kOutOfMemory:
+      return LoadOutcome::kOutOfMemory;
+  }
   if (expired) {
     if (!prompt || prompt->AskYesNo(ExpiryPromptTitle(), ExpiryPromptText(h.date))) {
+      database.files().RemoveIf([](uint8_t*) { return false; });
       return LoadOutcome::kRebuild;
     }
     database.monitoringOff = true;
   }
-  if (!BuildFromImage(data, size, h, check, database)) return LoadOutcome::kOutOfMemory;
+  if (!PlaceFolders(data, h, check, database)) return LoadOutcome::kOutOfMemory;
   if (!database.monitoringOff) {
     for (uint32_t s = 0; s < kVolumeSlots; ++s) {
       if (h.volumes[s].inUse) database.slot(s).nextUsn = h.volumes[s].nextUsn;

@@ -57,16 +57,18 @@ std::u16string ExpiryPromptText(const CUtcHour& stored);
 
 enum class LoadOutcome {
   kLoaded,
-  kRejected,     // damaged, not ours, or for other volumes: nothing was added
-  kRebuild,      // expired and the person chose Yes: nothing was added
+  kRejected,     // damaged, not ours, or for other volumes: the lists and map stay empty
+  kRebuild,      // expired and the person chose Yes: the lists and map stay empty
   kOutOfMemory,  // the records were only partly added
 };
 
-// Checks the whole image first and only then fills the empty pools, lists and record map of
-// `database`, whose extension table must already hold the stored extensions (every stored
-// extension id is checked against it). An expired image asks `prompt` (none: rebuild); No
-// turns change monitoring off for the run and loads. When loaded with monitoring on, every
-// stored volume's next USN becomes the slot's next USN.
+// Checks the header, the volumes, the folder records and the index first; then checks and
+// places the file records in one pass (taking them out again when one is damaged), asks about
+// an expired database, and places the folders and the record map. The database must be empty
+// and its extension table must already hold the stored extensions (every stored extension id
+// is checked against it). An expired image asks `prompt` (none: rebuild); No turns change
+// monitoring off for the run and loads. When loaded with monitoring on, every stored volume's
+// next USN becomes the slot's next USN.
 LoadOutcome LoadDatabaseImage(const uint8_t* data, size_t size, CDatabase& database,
                               CExpiryPrompt* prompt);
 

@@ -8,6 +8,7 @@
 // link + sort; the file is under 60 % of the in-memory size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -163,10 +164,37 @@ void ApplyJournalRecords(benchmark::State& state) {
   state.counters["list entries"] = static_cast<double>(p.Records());
 }
 
-BENCHMARK(ScanLinkSort)->Arg(1000000)->Arg(10000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Save)->Arg(1000000)->Arg(10000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->Arg(1000000)->Arg(10000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ApplyJournalRecords)->Arg(10000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The machine is shared: each figure is the best of a few runs (CPU time of this thread).
+double Least(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+BENCHMARK(ScanLinkSort)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyJournalRecords)
+    ->Arg(10000000)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the goals as ratios of this run's figures.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -174,10 +202,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "min") continue;
+      std::string key = run.run_name.function_name + "/" + run.run_name.args;
       // CPU time: the machine is shared, so wall time carries others' load.
-      std::string key = run.benchmark_name();
-      key = key.substr(0, key.find("/iterations"));
       seconds_[key] = run.GetAdjustedCPUTime() / 1e3;
       for (const auto& [name, counter] : run.counters) counters_[key + " " + name] = counter.value;
     }

@@ -289,6 +289,7 @@ TEST(DatabaseFile, LoaderRefusesDamagedFiles) {
     g.Open(u'D', PlanTree());
     EXPECT_EQ(LoadInto(g, damaged, ext), LoadOutcome::kRejected) << damage.what;
     EXPECT_EQ(g.database.folders().Count(), 0u) << damage.what;
+    EXPECT_EQ(g.database.files().Count(), 0u) << damage.what;
     EXPECT_EQ(g.database.map().Count(), 0u) << damage.what;
   }
 }
@@ -323,6 +324,7 @@ TEST(DatabaseFile, NewerJournalAsksAndNoKeepsTheDatabaseWithoutMonitoring) {
       if (yes) {
         EXPECT_EQ(outcome, LoadOutcome::kRebuild) << c.what;
         EXPECT_EQ(g.database.folders().Count(), 0u);
+        EXPECT_EQ(g.database.files().Count(), 0u);
         EXPECT_FALSE(g.database.monitoringOff);
       } else {
         EXPECT_EQ(outcome, LoadOutcome::kLoaded) << c.what;
