@@ -273,7 +273,9 @@ TEST_F(UpdateEndToEnd, UpdateNowDownloadsInstallsAndRestartsTheHost) {
   std::vector<int> positions;
   bool shot = false;
   DWORD exitCode = 1;
+  DWORD started = GetTickCount();
   while (!UpdaterEnded(0, &exitCode)) {
+    ASSERT_LT(GetTickCount() - started, 60000u) << ::testing::PrintToString(positions);
     DWORD_PTR position = 0;
     // A window that is going away answers nothing.
     if (!SendMessageTimeoutW(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position)) break;
@@ -334,6 +336,7 @@ TEST_F(UpdateEndToEnd, PresentInstallerInTheNewestVersionIsNotDownloaded) {
   std::vector<int> positions;
   DWORD exitCode = 1;
   while (!UpdaterEnded(0, &exitCode)) {
+    ASSERT_LT(GetTickCount() - started, 60000u) << ::testing::PrintToString(positions);
     DWORD_PTR position = 0;
     if (!SendMessageTimeoutW(progress, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &position)) break;
     if (positions.empty() || positions.back() != static_cast<int>(position)) {
