@@ -260,6 +260,59 @@ TEST(Profile, ValuesLiveUnderCompanyAppAndSection) {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\DraftixFrameworkTest");
 }
 
+// A modeless dialog run by the application's own message loop: keystrokes
+// for its controls pass its PreTranslateMessage, a quit ends the loop with
+// its code.
+class CModelessDialog : public CDialog {
+ public:
+  CModelessDialog() : CDialog(kTestDialog) {}
+  int keysSeen = 0;
+
+ protected:
+  bool OnInitDialog() override {
+    StartTimer(1, 10);
+    return true;
+  }
+  void OnTimer(UINT_PTR id) override {
+    StopTimer(id);
+    if (id == 1) {
+      ::PostMessageW(Item(1002), WM_KEYDOWN, 'A', 0);  // to a control of the dialog
+      StartTimer(2, 10);
+    } else {
+      ::PostQuitMessage(7);
+    }
+  }
+  bool PreTranslateMessage(MSG* message) override {
+    if (message->message == WM_KEYDOWN && message->wParam == 'A') ++keysSeen;
+    return false;
+  }
+};
+
+class CModelessApp : public framework::CApp {
+ public:
+  CModelessDialog dialog;
+  bool created = false;
+
+ protected:
+  bool InitInstance() override {
+    created = dialog.CreateModeless();
+    SetMainWindow(&dialog);
+    return created;
+  }
+};
+
+TEST(App, RunsTheMessageLoopForModelessDialogsUntilQuit) {
+  CModelessApp app;
+  EXPECT_EQ(app.Start(::GetModuleHandleW(nullptr), L"a b"), 7);
+  EXPECT_TRUE(app.created);
+  EXPECT_EQ(app.CommandLine(), L"a b");
+  EXPECT_EQ(app.MainWindow(), &app.dialog);
+  EXPECT_EQ(app.dialog.keysSeen, 1);
+  EXPECT_TRUE(app.dialog.Exists());
+  app.dialog.EndDialog(IDOK);  // modeless: destroys the window
+  EXPECT_EQ(app.dialog.Handle(), nullptr);
+}
+
 TEST(FileDialog, SplitsSingleAndMultipleResults) {
   const wchar_t single[] = L"C:\\a\\b.dwg\0";
   EXPECT_EQ(framework::SplitOpenFileResult(single, 12), std::vector<std::wstring>{L"C:\\a\\b.dwg"});
