@@ -236,8 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AttributeCase{u"<x ab='1' a='2'/>", u"a", u"2"},
                     AttributeCase{u"<x a='1'/>", u"b", u""},
                     AttributeCase{u"<x a='1'/>", u"A", u""}, AttributeCase{u"<x a=''/>", u"a", u""},
-                    // The value is read from the start tag only, never from the content.
+                    // The value is read from the start tag only: a stray quote that
+                    // does not end the tag does not reach into the next element.
                     AttributeCase{u"<x y>z='1'</x>", u"z", u""},
+                    AttributeCase{u"<x 'q><y '  a=\"1\"/></x>", u"a", u""},
                     AttributeCase{u"<run flag=\"12\" hwnd=\"0x3A04\"/>", u"hwnd", u"0x3A04"}));
 
 TEST(Attributes, EmptyWithoutMainElement) {
