@@ -205,4 +205,26 @@ TEST_F(BlocaraHostTest, CategoryTreeComesFromTheLibraryFolders) {
   EXPECT_TRUE(fs::exists(m_folder / L"data\\Blocara\\我的收藏\\收藏夹1"));
 }
 
+TEST_F(BlocaraHostTest, LegacyFavouritesAreMigratedOnceUnderWindows) {
+  std::string sources = DataFolder() + "\\旧图";
+  WriteFile(L"旧图\\门.dwg", "door");
+  WriteFile(L"Ovalix\\Magnotile\\UserAdd.xml", "<root><Folder><File><Name>门</Name><Path>" +
+                                                   sources + "</Path></File></Folder></root>");
+  WriteFile(L"Ovalix\\Magnotile\\MyCollect\\甲.DWG", "a");
+  auto log = RunHost("start\nwait-window\nquery");
+  EXPECT_TRUE(Has(log, "state favourites=收藏夹1|自定义")) << Dump(log);
+  fs::path favourites = m_folder / L"data\\Blocara\\我的收藏";
+  EXPECT_TRUE(fs::exists(favourites / L"自定义\\门.dwg"));
+  EXPECT_TRUE(fs::exists(favourites / L"收藏夹1\\甲.DWG"));
+  wchar_t marker[8] = {};
+  ::GetPrivateProfileStringW(L"OldGallery", L"UserAdd", L"0", marker, 8,
+                             (m_folder / L"data\\Blocara\\version.ini").c_str());
+  EXPECT_EQ(std::wstring(marker), L"1");
+
+  // The marker keeps a second start from copying again.
+  fs::remove(favourites / L"自定义\\门.dwg");
+  RunHost("start\nwait-window");
+  EXPECT_FALSE(fs::exists(favourites / L"自定义\\门.dwg"));
+}
+
 }  // namespace
