@@ -34,13 +34,24 @@ void CPairFilter::Build(const CQuery& query, bool fold) {
   single_ = packed.size() < at + 2;
   uint8_t a = static_cast<uint8_t>(packed[at]);
   uint8_t b = single_ ? 0 : static_cast<uint8_t>(packed[at + 1]);
+  constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+  // Folding applies to letters only, and an upper-case letter differs from its lower case by
+  // 0x20: OR-ing 0x20 into a name byte compares it folded. For a byte without 0x20 nothing
+  // folds to it, so it is compared as it is.
+  auto foldMask = [&](uint8_t target) { return fold && (target & 0x20) ? 0x20 * kEveryByte : 0; };
+  uint8_t second = single_ ? a : b;  // a single byte is looked for as the second
+  firstBytes_ = a * kEveryByte;
+  secondBytes_ = second * kEveryByte;
+  firstFold_ = foldMask(a);
+  secondFold_ = foldMask(second);
   for (int c = 0; c < 256; ++c) {
     // Folding applies only to ASCII characters, but a byte inside a group must still pass as
     // itself: the test may let too much through, never too little.
     uint8_t folded =
         fold && c < 0x80 ? static_cast<uint8_t>(kFoldTable[c]) : static_cast<uint8_t>(c);
-    first_[c] = c == a || folded == a;
-    second_[c] = !single_ && (c == b || folded == b);
+    bool first = c == a || folded == a;
+    bool second = single_ ? first : (c == b || folded == b);
+    classes_[c] = static_cast<uint8_t>((single_ ? 0 : first) | (second ? 2 : 0));
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "drawfind/search/query.h"
@@ -19,25 +20,49 @@ class CPairFilter {
   bool on() const { return on_; }
   // False only when the name cannot match.
   bool MayMatch(const uint8_t* packed, uint32_t length) const {
-    if (single_) {
-      uint8_t any = 0;
-      for (uint32_t i = 0; i < length; ++i) any |= first_[packed[i]];
-      return any != 0;
+    if (length < 8) return MayMatchBytes(packed, length);
+    // Eight bytes at a time, words overlapping by one byte so that every adjacent pair lies
+    // inside one word; the last word ends at the name's end.
+    for (uint32_t at = 0;; at += 7) {
+      if (at + 8 > length) at = length - 8;
+      uint64_t word;
+      std::memcpy(&word, packed + at, 8);
+      uint64_t second = EqualBytes(word | secondFold_, secondBytes_);
+      if (single_ ? second != 0
+                  : ((EqualBytes(word | firstFold_, firstBytes_) << 8) & second) != 0) {
+        return true;
+      }
+      if (at + 8 == length) return false;
     }
-    uint8_t previous = 0, hit = 0;
+  }
+
+ private:
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte i of a word is bits 8i..8i+7");
+  // 0x80 in each byte of `word` that equals the byte of `pattern`, without carries between bytes.
+  static uint64_t EqualBytes(uint64_t word, uint64_t pattern) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t x = word ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+  }
+  bool MayMatchBytes(const uint8_t* packed, uint32_t length) const {
+    // Bit 0 of a byte's class: it may stand for the first byte; bit 1: for the second. A single
+    // byte has only the second.
+    uint8_t previous = single_ ? 2 : 0, hit = 0;
     for (uint32_t i = 0; i < length; ++i) {
-      uint8_t b = packed[i];
-      hit |= previous & second_[b];
-      previous = first_[b];
+      uint8_t c = classes_[packed[i]];
+      hit |= previous & c;
+      previous = static_cast<uint8_t>(c << 1 | (single_ ? 2 : 0));
     }
     return hit != 0;
   }
 
- private:
   bool on_ = false;
   bool single_ = false;
-  uint8_t first_[256] = {};  // 1 for bytes that may stand for the first byte of the pair
-  uint8_t second_[256] = {};
+  uint8_t classes_[256] = {};
+  // The pair's bytes repeated in every byte of a word, and 0x20 in every byte where folding lets
+  // an upper-case letter stand for the byte (OR-ing 0x20 makes it lower case).
+  uint64_t firstBytes_ = 0, secondBytes_ = 0;
+  uint64_t firstFold_ = 0, secondFold_ = 0;
 };
 
 }  // namespace drawfind

@@ -13,6 +13,7 @@ const char16_t kSearchHint[] =
 namespace {
 constexpr size_t kMaxDotSearch = 512;
 constexpr size_t kMaxNameUnits = 1024;
+constexpr uint32_t kPrefetchAhead = 16;
 }  // namespace
 
 CSearch::CSearch(CDatabase* database, CSearchView* view)
@@ -220,6 +221,9 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
     auto* block = blocks.BlockAt(b);
     for (uint32_t s = block->first; s < block->end; ++s) {
       uint8_t* record = block->slots[s];
+      // Records a little ahead are fetched early: wherever they lie, the pass then waits on
+      // memory only once per run of them.
+      if (s + kPrefetchAhead < block->end) __builtin_prefetch(block->slots[s + kPrefetchAhead]);
       uint32_t length = Record::NameLength(record);
       if (length < minimum) continue;
       if constexpr (kFiles) {

@@ -1,0 +1,90 @@
+#include "drawfind/search/pair_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drawfind/database/packed_name.h"
+
+namespace drawfind {
+namespace {
+
+// The filter may let names through that do not match, but never stops one that does.
+TEST(PairFilter, NeverStopsAMatchingName) {
+  struct Case {
+    std::u16string query;
+    bool matchCase;
+    std::u16string name;
+    bool mayMatch;
+  } cases[] = {
+      {u"data", false, u"MyDATA", true},
+      {u"data", false, u"dta", false},
+      {u"data", false, u"adta", false},
+      {u"data", true, u"MyDATA", false},
+      {u"Data", true, u"MyData", true},
+      {u"x", false, u"aX", true},
+      {u"x", false, u"abc", false},
+      {u"*fig*d?ta*", false, u"ConFIGure", true},
+      {u"*fig*d?ta*", false, u"confjg", false},
+      {u"a??b", false, u"zAz", true},  // no literal run of two: a single byte is looked for
+      {u"a??b", false, u"zzz", false},
+      {u"中", false, u"图中", true},
+      {u"中", false, u"图纸", false},
+      {u"纸", true, u"图纸", true},
+      {u"图v", false, u"图V", true},  // 图 U+56FE holds the byte 'V' itself, which must pass
+      {u"plans plan", false, u"PLANS", true},
+  };
+  for (const Case& c : cases) {
+    CQuery query;
+    ASSERT_TRUE(query.Compile(c.query, c.matchCase));
+    CPairFilter filter;
+    filter.Build(query, !c.matchCase);
+    ASSERT_TRUE(filter.on());
+    std::string packed = EncodeName(c.name);
+    EXPECT_EQ(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
+                              static_cast<uint32_t>(packed.size())),
+              c.mayMatch)
+        << "case " << (&c - cases);
+  }
+}
+
+// Names of every length around the word size, with the pair (or the single byte) at every
+// position, in either case, and without it.
+TEST(PairFilter, EveryPositionOfLongerNames) {
+  struct Case {
+    std::u16string query;
+    std::u16string needle;  // as it appears in the name
+  } cases[] = {{u"data", u"Da"}, {u"data", u"dA"}, {u"x", u"X"},
+               {u"_", u"_"},     {u"中文", u"中"}, {u"a中", u"A中"}};
+  for (const Case& c : cases) {
+    CQuery query;
+    ASSERT_TRUE(query.Compile(c.query, false));
+    CPairFilter filter;
+    filter.Build(query, true);
+    for (size_t length = 1; length <= 24; ++length) {
+      std::u16string without(length, u'q');
+      std::string packed = EncodeName(without);
+      EXPECT_FALSE(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
+                                   static_cast<uint32_t>(packed.size())));
+      for (size_t at = 0; at + c.needle.size() <= length; ++at) {
+        std::u16string name = without;
+        name.replace(at, c.needle.size(), c.needle);
+        packed = EncodeName(name);
+        EXPECT_TRUE(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
+                                    static_cast<uint32_t>(packed.size())))
+            << "needle " << (&c - cases) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
+TEST(PairFilter, OffWithoutLiterals) {
+  CQuery query;
+  ASSERT_TRUE(query.Compile(u"?*", false));
+  CPairFilter filter;
+  filter.Build(query, true);
+  EXPECT_FALSE(filter.on());
+}
+
+}  // namespace
+}  // namespace drawfind
