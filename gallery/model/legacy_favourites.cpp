@@ -16,49 +16,52 @@ constexpr char16_t kMarkerKey[] = u"UserAdd";
 // "Folder" elements nest at most this deep below "root".
 constexpr int kMaxFolderDepth = 3;
 
-// Walks UserAdd.xml. The document offers no name of the current element, so
-// each container is visited by position: the route is the list of "Folder"
-// ordinals from "root", and every visit starts again from the top.
+// Walks UserAdd.xml in one pass with the document's cursor. A container
+// ("root" or a "Folder") is visited as the main element: first its "File"
+// children, then, with its child position reset, its "Folder" children.
 class CUserAddWalker {
  public:
   CUserAddWalker(CXmlDocument& document, std::u16string target)
       : m_document(document), m_target(std::move(target)) {}
 
-  void Walk(std::vector<int>& route) {
-    CopyFilesOf(route);
-    if (static_cast<int>(route.size()) >= kMaxFolderDepth) return;
-    int folders = 0;
-    if (EnterContainer(route)) {
-      while (m_document.FindElement(u"Folder")) ++folders;
-    }
-    for (int i = 0; i < folders; ++i) {
-      route.push_back(i);
-      Walk(route);
-      route.pop_back();
-    }
+  void Walk() {
+    m_document.ResetPosition();
+    if (m_document.FindElement(u"root")) VisitContainer(0);
   }
 
  private:
-  // Positions the document inside the container the route names.
-  bool EnterContainer(const std::vector<int>& route) {
-    m_document.ResetPosition();
-    if (!m_document.FindElement(u"root") || !m_document.EnterElement()) return false;
-    for (int ordinal : route) {
-      for (int i = 0; i <= ordinal; ++i) {
-        if (!m_document.FindElement(u"Folder")) return false;
-      }
-      if (!m_document.EnterElement()) return false;
+  // On entry and on return the container is the main element.
+  void VisitContainer(int depth) {
+    while (m_document.FindChildElement(u"File")) {
+      if (!m_document.EnterElement()) continue;
+      std::u16string name = ChildText(u"Name");
+      std::u16string folder = ChildText(u"Path");
+      m_document.LeaveElement();
+      CopyOne(name, folder);
     }
-    return true;
+    if (depth >= kMaxFolderDepth) return;
+    RestartChildren();
+    while (m_document.FindChildElement(u"Folder")) {
+      if (!m_document.EnterElement()) continue;
+      VisitContainer(depth + 1);
+      m_document.LeaveElement();
+    }
   }
 
-  void CopyFilesOf(const std::vector<int>& route) {
-    if (!EnterContainer(route)) return;
-    while (m_document.FindElement(u"File")) {
-      std::u16string name = m_document.FindChildElement(u"Name") ? m_document.GetChildText() : u"";
-      std::u16string folder =
-          m_document.FindChildElement(u"Path") ? m_document.GetChildText() : u"";
-      CopyOne(name, folder);
+  // The text of the named child of the main element, wherever it stands.
+  std::u16string ChildText(std::u16string_view name) {
+    RestartChildren();
+    return m_document.FindChildElement(name) ? m_document.GetChildText() : std::u16string();
+  }
+
+  // Leaving and entering again puts the child position of the main element
+  // back to its start; "root" has no parent to leave to and is found anew.
+  void RestartChildren() {
+    if (m_document.LeaveElement()) {
+      m_document.EnterElement();
+    } else {
+      m_document.ResetPosition();
+      m_document.FindElement(u"root");
     }
   }
 
@@ -86,9 +89,7 @@ void MigrateLegacyFavourites(const std::u16string& dataFolder, const std::u16str
   CXmlDocument document;
   if (fs::FileExists(legacyFolder + u"\\UserAdd.xml") &&
       document.LoadFile(fs::HostPath(legacyFolder + u"\\UserAdd.xml"))) {
-    CUserAddWalker walker(document, favourites + u"\\自定义");
-    std::vector<int> route;
-    walker.Walk(route);
+    CUserAddWalker(document, favourites + u"\\自定义").Walk();
   }
 
   std::u16string myCollect = legacyFolder + u"\\MyCollect";

@@ -318,27 +318,18 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   WriteFile(sources + u"\\门.dwg", "door");
   WriteFile(sources + u"\\窗.dwg", "window");
   WriteFile(sources + u"\\深.dwg", "deep");
+  WriteFile(sources + u"\\反.dwg", "reversed");
+  WriteFile(sources + u"\\太深.dwg", "too deep");
   WriteFile(data + u"\\secret.dwg", "secret");
   std::string dir = ToUtf8(sources);
+  auto file = [&dir](const std::string& name) {
+    return "<File><Name>" + name + "</Name><Path>" + dir + "</Path></File>";
+  };
   WriteFile(legacy + u"\\UserAdd.xml",
-            "<root>"
-            "<File><Name>门</Name><Path>" +
-                dir +
-                "</Path></File>"
-                "<Folder><File><Name>窗</Name><Path>" +
-                dir +
-                "</Path></File>"
-                "  <Folder><Folder><File><Name>深</Name><Path>" +
-                dir +
-                "</Path></File></Folder></Folder>"
-                "</Folder>"
-                "<File><Name>缺</Name><Path>" +
-                dir +
-                "</Path></File>"
-                "<File><Name>..\\secret</Name><Path>" +
-                dir +
-                "</Path></File>"
-                "</root>");
+            "<root>" + file("门") + "<Folder>" + file("窗") + "  <Folder><Folder>" + file("深") +
+                "</Folder></Folder></Folder>" + file("缺") + file("..\\secret") + "<File><Path>" +
+                dir + "</Path><Name>反</Name></File>" + "<Folder><Folder><Folder><Folder>" +
+                file("太深") + "</Folder></Folder></Folder></Folder></root>");
   WriteFile(legacy + u"\\MyCollect\\乙.dwg", "b");
   WriteFile(legacy + u"\\MyCollect\\甲.DWG", "a");
   WriteFile(legacy + u"\\MyCollect\\readme.txt");
@@ -349,6 +340,8 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   EXPECT_EQ(ReadFile(custom + u"\\窗.dwg"), "window");
   EXPECT_EQ(ReadFile(custom + u"\\深.dwg"), "deep");  // three folders deep
   EXPECT_FALSE(fs::PathExists(custom + u"\\缺.dwg"));
+  EXPECT_EQ(ReadFile(custom + u"\\反.dwg"), "reversed");  // Path before Name
+  EXPECT_FALSE(fs::PathExists(custom + u"\\太深.dwg"));   // four folders deep
   EXPECT_FALSE(fs::PathExists(favourites + u"\\secret.dwg"));
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\甲.DWG"), "a");
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\乙.dwg"), "b");
