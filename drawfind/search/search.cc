@@ -221,8 +221,8 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
     auto* block = blocks.BlockAt(b);
     for (uint32_t s = block->first; s < block->end; ++s) {
       uint8_t* record = block->slots[s];
-      // Records a little ahead are fetched early: wherever they lie, the pass then waits on
-      // memory only once per run of them.
+      // Records a little ahead are fetched early, so that records out of list order (added by
+      // the journal) do not stall the pass one at a time.
       if (s + kPrefetchAhead < block->end) __builtin_prefetch(block->slots[s + kPrefetchAhead]);
       uint32_t length = Record::NameLength(record);
       if (length < minimum) continue;
@@ -230,7 +230,9 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
         if (!PassesExtensions(record)) continue;
       }
       const uint8_t* packed = Record::Name(record);
-      if (matcher == Matcher::kPlain && !Record::NonAscii(record)) continue;
+      // Non-ASCII terms occur only in non-ASCII names; ASCII terms (more than the automaton
+      // holds) may occur in any.
+      if (matcher == Matcher::kPlain && !query.ascii() && !Record::NonAscii(record)) continue;
       if (matcher == Matcher::kFixed && !Record::NonAscii(record) &&
           length != query.fixed().size()) {
         continue;

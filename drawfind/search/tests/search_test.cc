@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drawfind/database/packed_name.h"
 #include "drawfind/volume/ntfs_control.h"
 
 namespace drawfind {
@@ -136,6 +137,28 @@ TEST_F(SearchTest, MatchCaseAndSwitches) {
   search_.searchFolders = true;
   search_.searchFiles = false;
   EXPECT_EQ(Run(u"plans"), (Paths{u"D:\\Work\\Plans\\"}));
+}
+
+// More ASCII terms than the automaton holds are still matched, in ASCII names too.
+TEST_F(SearchTest, MorePlainTermsThanTheAutomatonHolds) {
+  std::u16string query, all;
+  for (char16_t x : std::u16string(u"abcdefgh")) {
+    for (char16_t y : std::u16string(u"01234567")) {
+      query += std::u16string{x, y, u' '};
+      all += std::u16string{x, y};
+    }
+  }
+  ASSERT_GT(64u, CAsciiAutomaton::kMaxTerms);
+  // Two folders in the root, inserted as the journal adds them: one lacks the term a0.
+  uint32_t root = database_.map().Find(MakeKey(3, 5))->value;
+  for (const std::u16string& name : {all, all.substr(2)}) {
+    std::string packed = EncodeName(name);
+    uint8_t* folder = database_.folderPool().Allocate(FolderRecord::Size(packed.size()));
+    FolderRecord::Write(folder, MakeKey(3, 0x40), root,
+                        reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), false);
+    ASSERT_TRUE(database_.folders().Insert(folder));
+  }
+  EXPECT_EQ(Run(query), Paths{u"D:\\" + all + u"\\"});
 }
 
 TEST_F(SearchTest, DirectoryFilter) {
