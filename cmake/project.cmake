@@ -79,7 +79,7 @@ function(dx_windows_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gtest gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES LABELS "wine" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES LABELS "wine" TIMEOUT 300)
 endfunction()
 
 # dx_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] CORPUS <dir>)

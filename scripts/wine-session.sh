@@ -35,6 +35,11 @@ wine_session_start() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
   fi
+  # One persistent server with its services started here, their output going
+  # nowhere: a server or service started by a test would inherit the test
+  # runner's output pipe and keep it open after the test ended.
+  wineserver -p >/dev/null 2>&1
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
 wine_session_stop() {
