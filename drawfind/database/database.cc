@@ -316,8 +316,17 @@ struct SortEntry {
   uint8_t* record;
 };
 
+// Sorts `list` through `entries` (room for its count), or, when that memory could not be had,
+// through `pointers` with the full comparison alone.
 template <typename KeyOf, typename Compare>
-void SortList(CNameList& list, SortEntry* entries, const KeyOf& keyOf, const Compare& compare) {
+void SortList(CNameList& list, SortEntry* entries, uint8_t** pointers, const KeyOf& keyOf,
+              const Compare& compare) {
+  if (!entries) {
+    list.CopyOut(pointers);
+    QuickSort(pointers, list.Count(), compare);
+    list.Overwrite(pointers);
+    return;
+  }
   SortEntry* p = entries;
   list.ForEach([&](uint8_t* r) { *p++ = {keyOf(r), r}; });
   QuickSort(entries, list.Count(), [&compare](const SortEntry& a, const SortEntry& b) {
@@ -333,12 +342,18 @@ void SortList(CNameList& list, SortEntry* entries, const KeyOf& keyOf, const Com
 
 bool CDatabase::Sort() {
   size_t largest = folders_->Count() > files_->Count() ? folders_->Count() : files_->Count();
+  // Keyed entries take three times the memory of bare pointers; a 32-bit process with a large
+  // volume may not find it, and then sorts the pointers alone, more slowly.
   auto* entries =
-      static_cast<SortEntry*>(heap_->Allocate((largest ? largest : 1) * sizeof(SortEntry)));
-  if (!entries) return false;
+      static_cast<SortEntry*>(heap_->TryAllocate((largest ? largest : 1) * sizeof(SortEntry)));
+  uint8_t** pointers = nullptr;
+  if (!entries) {
+    pointers = static_cast<uint8_t**>(heap_->Allocate((largest ? largest : 1) * sizeof(uint8_t*)));
+    if (!pointers) return false;
+  }
   ui_->ShowStatus(u"正在排序文件夹，请稍候...");
   SortList(
-      *folders_, entries,
+      *folders_, entries, pointers,
       [](const uint8_t* r) {
         return MakeCollationKey(FolderRecord::Name(r), FolderRecord::NameLength(r));
       },
@@ -361,7 +376,7 @@ bool CDatabase::Sort() {
   }
   const CFileComparator& byFile = fileComparator_;
   SortList(
-      *files_, entries,
+      *files_, entries, pointers,
       [&](const uint8_t* r) {
         int32_t tie = -1;
         if (!extensionOrder.empty()) {
@@ -372,6 +387,7 @@ bool CDatabase::Sort() {
       },
       [&byFile](const uint8_t* a, const uint8_t* b) { return byFile.Compare(a, b); });
   heap_->Free(entries);
+  heap_->Free(pointers);
   return true;
 }
 

@@ -28,6 +28,13 @@ void* CPrivateHeap::Allocate(size_t size, bool zeroFill) {
   return block;
 }
 
+void* CPrivateHeap::TryAllocate(size_t size) {
+  unsigned long error = 0;
+  void* block = handle_ ? heap_backend::Allocate(handle_, size, false, &error) : nullptr;
+  if (block) bytesInUse_ += heap_backend::BlockSize(handle_, block);
+  return block;
+}
+
 void CPrivateHeap::Free(void* block) {
   if (!block || !handle_) return;
   bytesInUse_ -= heap_backend::BlockSize(handle_, block);

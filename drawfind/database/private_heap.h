@@ -18,6 +18,8 @@ class CPrivateHeap {
 
   // nullptr after showing "申请内存失败:%d".
   void* Allocate(size_t size, bool zeroFill = false);
+  // nullptr without a message: for working memory the caller can do without.
+  void* TryAllocate(size_t size);
   void Free(void* block);
   // Allocates the new size, copies the smaller of the two sizes, frees the old block.
   // On failure the old block stays valid and nullptr is returned.
