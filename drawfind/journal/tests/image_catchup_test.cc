@@ -163,5 +163,65 @@ TEST_P(ImageCatchUp, LoadedDatabaseFollowsTheImageToAFreshScan) {
 
 INSTANTIATE_TEST_SUITE_P(CatchUpOrPoll, ImageCatchUp, ::testing::Bool());
 
+class CAnswer : public CExpiryPrompt {
+ public:
+  explicit CAnswer(bool yes) : yes_(yes) {}
+  bool AskYesNo(const std::u16string&, const std::u16string& text) override {
+    shown.push_back(text);
+    return yes_;
+  }
+  std::vector<std::u16string> shown;
+
+ private:
+  bool yes_;
+};
+
+// A journal made anew since the save (its sidecar deleted): the stored database has expired.
+TEST_F(ImageCatchUp, NewJournalAsksAndNoKeepsTheOldDatabaseUnmonitored) {
+  CNtfsScratch scratch;
+  ASSERT_TRUE(scratch.Create(16));
+  ASSERT_TRUE(scratch.Mount());
+  fs::create_directories(scratch.Root() / "Work");
+  Touch(scratch.Root() / "Work" / "old.dwg");
+  ASSERT_TRUE(scratch.Unmount());
+  ASSERT_EQ(setenv("DRAWFIND_IMAGES", ("D=" + scratch.Image().string()).c_str(), 1), 0);
+  const std::vector<VolumeCandidate> drives = {{u'D', u"NTFS"}};
+  CDatabaseStore store(DatabaseFolder());
+  {
+    ImageRun first;
+    CJournalMonitor monitor(&first.database, nullptr);
+    ASSERT_EQ(StartUpDatabase(first.database, drives, store, nullptr, monitor),
+              StartUpSource::kScanned);
+    ASSERT_TRUE(store.Save(first.database));
+    ASSERT_TRUE(store.PromoteStagingCopies());
+  }
+  fs::remove(scratch.Image().string() + ".usnjrnl");
+  ASSERT_TRUE(scratch.Mount());
+  Touch(scratch.Root() / "Work" / "new.dwg");
+  ASSERT_TRUE(scratch.Unmount());
+
+  for (bool yes : {false, true}) {
+    ImageRun run;
+    CJournalMonitor monitor(&run.database, nullptr);
+    CAnswer answer(yes);
+    ASSERT_EQ(StartUpDatabase(run.database, drives, store, &answer, monitor),
+              yes ? StartUpSource::kScanned : StartUpSource::kLoaded);
+    ASSERT_EQ(answer.shown.size(), 1u);
+    EXPECT_NE(answer.shown[0].find(u"当前数据库存储时间： "), std::u16string::npos);
+    std::string all;
+    for (const std::string& path : test::DatabasePaths(run.database)) all += path + "\n";
+    EXPECT_EQ(all.find("new.dwg") != std::string::npos, yes) << all;
+    EXPECT_NE(all.find("old.dwg"), std::string::npos) << all;
+    EXPECT_EQ(run.database.monitoringOff, !yes);
+    EXPECT_EQ(run.database.slot(3).monitorBusy, !yes);
+    if (!yes) {
+      // No reader starts and nothing is saved during this run.
+      monitor.Poll();
+      monitor.JoinReaders();
+      EXPECT_FALSE(store.Save(run.database));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drawfind
