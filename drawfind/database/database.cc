@@ -282,12 +282,25 @@ void CDatabase::Link() {
     return true;
   });
   // Folders below a dropped folder, or in a loop of damaged data, never reach a volume root.
+  // Folders share their upper ancestors, so ancestors already seen to reach a root end a walk
+  // early (a small table by hash of the pool reference; a collision only costs a longer walk).
+  constexpr int kReachBits = 16, kRemembered = 16;
+  std::vector<uint32_t> reachesRoot(size_t{1} << kReachBits, kNullRef);
+  auto reachSlot = [](uint32_t reference) {
+    return (reference * 2654435761u) >> (32 - kReachBits);
+  };
   folders_->RemoveIf([&](uint8_t* folder) {
+    uint32_t chain[kRemembered];
+    int chainLength = 0;
     const uint8_t* f = folder;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
       uint32_t parent = FolderRecord::Parent(f);
-      if (parent == kNullRef) return true;
+      if (parent == kNullRef || reachesRoot[reachSlot(parent)] == parent) {
+        for (int i = 0; i < chainLength; ++i) reachesRoot[reachSlot(chain[i])] = chain[i];
+        return true;
+      }
       if (parent == kOrphanRef) break;
+      if (chainLength < kRemembered) chain[chainLength++] = parent;
       f = folderPool_->Resolve(parent);
     }
     return drop(folder);
