@@ -191,6 +191,36 @@ TEST_F(ScanTest, BuildsLinkedSortedListsAndSkipsWhatItShould) {
   EXPECT_EQ(database_.map().Find(MakeKey(3, 0x77)), nullptr);
 }
 
+// Only folders whose parent chain reaches the volume root stay: a deep chain stays (deeper than
+// the link step remembers per walk), a loop of damaged data and everything below a folder whose
+// parent is missing go, with their files.
+TEST_F(ScanTest, FoldersThatNeverReachTheRootAreDropped) {
+  std::vector<Entry> tree = {{0x0005000000000005, 5, kDir, u"."}};
+  std::vector<std::u16string> expected = {u"D:\\"};
+  std::u16string path = u"D:\\";
+  for (uint64_t n = 0x20; n < 0x40; ++n) {
+    std::u16string name = u"d" + DecimalText(static_cast<long long>(n));
+    tree.push_back({0x0001000000000000 | n, n == 0x20 ? 5 : n - 1, kDir, name});
+    path += name + u"\\";
+    expected.push_back(path);
+  }
+  tree.push_back({0x0001000000000050, 0x51, kDir, u"loopA"});
+  tree.push_back({0x0001000000000051, 0x50, kDir, u"loopB"});
+  tree.push_back({0x0001000000000052, 0x51, kDir, u"belowLoop"});
+  tree.push_back({0x0001000000000060, 0x99, kDir, u"lost"});
+  tree.push_back({0x0001000000000061, 0x60, kDir, u"lostSub"});
+  tree.push_back({0x0001000000000062, 0x61, kDir, u"lostSubSub"});
+  tree.push_back({0x0001000000000063, 0x62, kFile, u"deep.txt"});
+  tree.push_back({0x0001000000000064, 0x3F, kFile, u"kept.txt"});
+  ASSERT_TRUE(database_.OpenVolume(u'D', std::make_unique<FakeVolume>(tree, FakeVolume::kActive)));
+  ASSERT_TRUE(database_.Scan());
+  std::vector<std::u16string> folders = FolderPaths();
+  std::sort(folders.begin(), folders.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folders, expected);
+  EXPECT_EQ(FilePaths(), std::vector<std::u16string>{path + u"kept.txt"});
+}
+
 TEST_F(ScanTest, RecordLayoutsAreByteExact) {
   Open(u'D', FakeVolume::kActive);
   ASSERT_TRUE(database_.Scan());
