@@ -12,6 +12,9 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# The updater's tests and the test installer they run must agree on this.
+set(DX_TEST_INSTALLER_VERSION "2.0.0.1" CACHE STRING "ProductVersion of the test installer")
+
 option(DX_SANITIZE "Build with ASan+UBSan and build the libFuzzer targets (clang)" OFF)
 
 if(WIN32)
