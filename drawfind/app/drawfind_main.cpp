@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "drawfind/storage/database_store.h"
+#include "drawfind/storage/stored_file.h"
 #include "search_dialog.h"
 
 namespace {
@@ -29,16 +31,18 @@ void StartCompanionTool() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AllowCopyDataFromLowerIntegrity();
+  static drawfind::CDatabaseStore store(drawfind::ExecutableFolder());
   if (HWND running = FindWindowW(nullptr, kDrawfindTitle)) {
     SendMessageW(running, kShowWindowMessage, 0, 0);
     return 0;
   }
+  store.PromoteStagingCopies();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
   CoInitialize(nullptr);
 
   static CDrawfindDlg dialog;
-  if (!dialog.Create(instance)) return 1;
+  if (!dialog.Create(instance, &store)) return 1;
   StartCompanionTool();
   ShowWindow(dialog.Window(), SW_SHOW);
 

@@ -71,3 +71,56 @@ void CFilterCtrl::SyncEnabledGroups() {
   EnableAll(dialog_, {IDC_ATTR_NORMAL, IDC_ATTR_HIDDEN, IDC_ATTR_SYSTEM},
             IsDlgButtonChecked(dialog_, IDC_ATTR_CHECK) == BST_CHECKED);
 }
+
+namespace {
+
+int Selection(HWND dialog, int id) {
+  return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// The picker's local date and time as a UTC file time, and its local date.
+uint64_t PickerTime(HWND dialog, int id, drawfind::LocalDate* date) {
+  SYSTEMTIME local{}, utc{};
+  SendDlgItemMessageW(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&local));
+  if (date) *date = {local.wYear, local.wMonth, local.wDay};
+  FILETIME time{};
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &time)) {
+    return 0;
+  }
+  return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+}  // namespace
+
+drawfind::CFilterSettings CFilterCtrl::ReadSettings() const {
+  using namespace drawfind;
+  CFilterSettings settings;
+  settings.sizeOn = Checked(dialog_, IDC_SIZE_CHECK);
+  settings.sizeComparison = static_cast<SizeComparison>(Selection(dialog_, IDC_SIZE_COMPARISON));
+  wchar_t number[40] = {};
+  GetDlgItemTextW(dialog_, IDC_SIZE_NUMBER, number, 40);
+  settings.sizeNumber = reinterpret_cast<const char16_t*>(number);
+  settings.sizeUnit = static_cast<SizeUnit>(Selection(dialog_, IDC_SIZE_UNIT));
+
+  settings.timeOn = Checked(dialog_, IDC_TIME_CHECK);
+  settings.timeKind = static_cast<TimeKind>(Selection(dialog_, IDC_TIME_KIND));
+  settings.timeMode = Checked(dialog_, IDC_TIME_BETWEEN_RADIO) ? TimeMode::kBetween
+                      : Checked(dialog_, IDC_TIME_BEFORE_RADIO) ? TimeMode::kBefore
+                                                                 : TimeMode::kAfter;
+  const int firstPicker = settings.timeMode == TimeMode::kBetween ? IDC_TIME_BETWEEN_FROM
+                          : settings.timeMode == TimeMode::kBefore ? IDC_TIME_BEFORE
+                                                                   : IDC_TIME_AFTER;
+  settings.time1 = PickerTime(dialog_, firstPicker, &settings.date1);
+  settings.time2 = PickerTime(dialog_, IDC_TIME_BETWEEN_TO, nullptr);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  settings.today = {today.wYear, today.wMonth, today.wDay};
+
+  settings.attributesOn = Checked(dialog_, IDC_ATTR_CHECK);
+  settings.normal = Checked(dialog_, IDC_ATTR_NORMAL);
+  settings.hidden = Checked(dialog_, IDC_ATTR_HIDDEN);
+  settings.system = Checked(dialog_, IDC_ATTR_SYSTEM);
+  return settings;
+}

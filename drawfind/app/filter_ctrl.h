@@ -3,6 +3,8 @@
 // them as one group.
 #include <windows.h>
 
+#include "drawfind/search/result_filter.h"
+
 class CFilterCtrl {
  public:
   static constexpr int kControlCount = 18;
@@ -14,6 +16,8 @@ class CFilterCtrl {
   void Place(int clientWidth);
   // Enables each group's controls when its check box is checked.
   void SyncEnabledGroups();
+  // The panel's settings as the result filter takes them.
+  drawfind::CFilterSettings ReadSettings() const;
 
  private:
   HWND dialog_ = nullptr;

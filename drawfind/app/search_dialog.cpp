@@ -56,7 +56,8 @@ void Place(HWND control, const CLayoutRect& rect) {
 
 }  // namespace
 
-bool CDrawfindDlg::Create(HINSTANCE instance) {
+bool CDrawfindDlg::Create(HINSTANCE instance, drawfind::CDatabaseStore* store) {
+  store_ = store;
   window_ = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_DRAWFIND_DIALOG), nullptr, DialogProc,
                                reinterpret_cast<LPARAM>(this));
   if (!window_) return false;
@@ -119,6 +120,13 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case kStartUpFinishedMessage:
       OnStartUpFinished(wParam != 0);
       return TRUE;
+    case kJournalSearchMessage:
+      Search(true);
+      return TRUE;
+    case kJournalRedrawMessage:
+      resultList_.Invalidate();
+      SendDlgItemMessageW(window_, IDC_RESULT_LIST, LVM_REDRAWITEMS, wParam, lParam);
+      return TRUE;
     case WM_TIMER:
       if (wParam == kSaveTimer) OnSaveTimer();
       return TRUE;
@@ -173,10 +181,32 @@ void CDrawfindDlg::StartDatabase() {
                                                     GetDlgItem(window_, IDC_NAME_BOX));
   search_ = std::make_unique<drawfind::CSearch>(database_.get(), searchView_.get());
   resultList_.Attach(window_, database_.get(), search_.get(), driveIcon_, folderIcon_);
+  journalView_ = std::make_unique<CWindowJournalView>(window_, search_.get());
+  monitor_ = std::make_unique<drawfind::CJournalMonitor>(database_.get(), journalView_.get());
+  expiryPrompt_ = std::make_unique<CWindowExpiryPrompt>(window_);
   startUpThread_ = std::thread([this] {
-    const bool usable = database_->StartUp(drawfind::ListNtfsVolumes());
-    PostMessageW(window_, kStartUpFinishedMessage, usable, 0);
+    const drawfind::StartUpSource source = drawfind::StartUpDatabase(
+        *database_, drawfind::ListNtfsVolumes(), *store_, expiryPrompt_.get(), *monitor_);
+    PostMessageW(window_, kStartUpFinishedMessage, source != drawfind::StartUpSource::kFailed, 0);
   });
+}
+
+void CDrawfindDlg::OnNameChanged(bool forced) {
+  if (search_ && search_->resultsFiltered()) search_->LeaveFilteredState();
+  Search(forced);
+}
+
+void CDrawfindDlg::ApplyResultFilter() {
+  if (!search_) return;
+  drawfind::FilterMessage message;
+  search_->ApplyResultFilter(filterPanel_.ReadSettings(), &message);
+  resultList_.Invalidate();
+  InvalidateRect(GetDlgItem(window_, IDC_RESULT_LIST), nullptr, FALSE);
+  if (message.text) {
+    MessageBoxW(window_, reinterpret_cast<const wchar_t*>(message.text),
+                reinterpret_cast<const wchar_t*>(message.title),
+                MB_OK | (message.information ? MB_ICONINFORMATION : MB_ICONERROR));
+  }
 }
 
 void CDrawfindDlg::OnStartUpFinished(bool usable) {
@@ -239,10 +269,16 @@ void CDrawfindDlg::Layout() {
 void CDrawfindDlg::OnCommand(int id, int code) {
   switch (id) {
     case IDC_NAME_BOX:
-      if (code == EN_CHANGE) Search(false);
+      if (code == EN_CHANGE) OnNameChanged(false);
       return;
     case IDC_EXTENSION_BOX:
-      if (code == EN_CHANGE) Search(true);
+      if (code == EN_CHANGE) OnNameChanged(true);
+      return;
+    case IDC_SEARCH_BUTTON:
+      if (monitor_) monitor_->Poll();
+      return;
+    case IDC_FILTER_BUTTON:
+      ApplyResultFilter();
       return;
     case IDC_TYPE_GROUP:
       if (code == CBN_SELCHANGE) {
@@ -357,7 +393,9 @@ void CDrawfindDlg::Hide() {
   SendDlgItemMessageW(window_, IDC_TYPE_GROUP, CB_SETCURSEL, 0, 0);
   SetDlgItemTextW(window_, IDC_NAME_BOX, L"");
   saveTicks_ = 0;
-  SetTimer(window_, kSaveTimer, kSaveTimerPeriodMs, nullptr);
+  if (database_ && database_->ready && !database_->monitoringOff) {
+    SetTimer(window_, kSaveTimer, kSaveTimerPeriodMs, nullptr);
+  }
 }
 
 void CDrawfindDlg::ShowAgain() {
@@ -372,6 +410,14 @@ void CDrawfindDlg::OnSaveTimer() {
   if (++saveTicks_ < kSaveTimerTicks) return;
   KillTimer(window_, kSaveTimer);
   saveTicks_ = 0;
+  if (!database_ || !database_->ready || database_->monitoringOff || savedThisRun_) return;
+  savedThisRun_ = true;
+  // Folders are left out of searches while the lists are written and come
+  // back afterwards, so the menu's check mark stays true.
+  const bool searchedFolders = search_->searchFolders;
+  search_->searchFolders = false;
+  store_->Save(*database_);
+  search_->searchFolders = searchedFolders;
 }
 
 void CDrawfindDlg::Search(bool forced) {

@@ -8,6 +8,9 @@
 
 #include "dir_filter_list.h"
 #include "drawfind/database/database.h"
+#include "drawfind/journal/journal_monitor.h"
+#include "drawfind/journal/start_up.h"
+#include "drawfind/storage/database_store.h"
 #include "filter_ctrl.h"
 #include "result_list.h"
 #include "search_layout.h"
@@ -18,8 +21,9 @@ inline constexpr ULONG_PTR kShowCopyDataTag = 1817;         // WM_COPYDATA from 
 
 class CDrawfindDlg {
  public:
-  // Creates the modeless dialog, centred, with its icons.
-  bool Create(HINSTANCE instance);
+  // Creates the modeless dialog, centred, with its icons; the database files
+  // live in `store`, which outlives the dialog.
+  bool Create(HINSTANCE instance, drawfind::CDatabaseStore* store);
   HWND Window() const { return window_; }
   ~CDrawfindDlg();
 
@@ -38,6 +42,8 @@ class CDrawfindDlg {
   void OnSaveTimer();
   void StartDatabase();
   void OnStartUpFinished(bool usable);
+  void ApplyResultFilter();
+  void OnNameChanged(bool forced);
   void Search(bool forced);
   void SetResult(LRESULT result);
 
@@ -50,10 +56,15 @@ class CDrawfindDlg {
   int saveTicks_ = 0;
   int driveIcon_ = 0;
   int folderIcon_ = 0;
+  drawfind::CDatabaseStore* store_ = nullptr;
+  bool savedThisRun_ = false;
   std::unique_ptr<drawfind::CUserInterface> interface_;
   std::unique_ptr<drawfind::CDatabase> database_;
   std::unique_ptr<drawfind::CSearchView> searchView_;
   std::unique_ptr<drawfind::CSearch> search_;
   CResultList resultList_;
+  std::unique_ptr<drawfind::CJournalView> journalView_;
+  std::unique_ptr<drawfind::CJournalMonitor> monitor_;
+  std::unique_ptr<drawfind::CExpiryPrompt> expiryPrompt_;
   std::thread startUpThread_;
 };

@@ -28,3 +28,7 @@ void CWindowSearchView::SetItemCount(size_t count) {
 }
 
 void CWindowSearchView::FocusNameBox() { PostMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(nameBox_), TRUE); }
+
+bool CWindowExpiryPrompt::AskYesNo(const std::u16string& title, const std::u16string& text) {
+  return MessageBoxW(dialog_, Wide(text), Wide(title), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+}

@@ -112,6 +112,9 @@ LoadOutcome CDatabaseStore::LoadDatabase(CDatabase& database, CExpiryPrompt* pro
 }
 
 LoadOutcome CDatabaseStore::Load(CDatabase& database, CExpiryPrompt* prompt) {
+  // No stored database (the first start) is no error: the volumes are scanned without a word,
+  // as when ntfsqs.db cannot be opened. Only then is a missing ext.db worth a message.
+  if (!StoredFileExists(database_)) return LoadOutcome::kRejected;
   if (!LoadExtTable(database)) return LoadOutcome::kRejected;
   return LoadDatabase(database, prompt);
 }

@@ -508,6 +508,8 @@ TEST_F(StoreTest, MissingOrShortFilesFailWithTheirMessages) {
   Fixture f;
   f.Open(u'D', PlanTree());
   CDatabaseStore store(Folder());
+  EXPECT_EQ(store.Load(f.database, nullptr), LoadOutcome::kRejected);
+  EXPECT_TRUE(f.ui.errors.empty()) << "the first start has no files and says nothing";
   EXPECT_FALSE(store.LoadExtTable(f.database));
   EXPECT_EQ(f.ui.errors, std::vector<std::u16string>{u"读扩展名文件失败:2"});
   f.ui.errors.clear();
