@@ -5,7 +5,7 @@ update_dir=$(mktemp -d)
 update_pids=()
 update_cleanup() {
   local pid
-  for pid in "${update_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  for pid in "${update_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$update_dir"
 }
 trap update_cleanup EXIT
