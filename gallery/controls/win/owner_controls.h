@@ -15,7 +15,7 @@ namespace dx {
 class ShareSelComboBox : public framework::CSubclassWnd {
  public:
   // Creates the list (owner-drawn with strings, vertical scroll bar, hidden);
-  // the spec's position is in logical units.
+  // the position it gives is in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
   int ChosenIndex() const { return chosen_; }
 

@@ -18,7 +18,7 @@ class CSkinButton : public framework::CSubclassWnd {
  public:
   explicit CSkinButton(int type = 1) : type_(type) {}
 
-  // A new owner-drawn button; the spec's position is in logical units.
+  // A new owner-drawn button; the position it gives is in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
   // Takes over an existing button (e.g. from a dialog template).
   bool Attach(HWND button);
