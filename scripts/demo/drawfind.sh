@@ -1,16 +1,13 @@
 # Drawfind: scans a sample NTFS image (made with mkntfs + ntfs-3g) and searches it.
 image=$BUILD_ROOT/demo-drawfind.img
-mnt=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/ntfsimage/ntfs_image.sh"
 cleanup() {
-  umount "$mnt" 2>/dev/null || true
-  rmdir "$mnt" 2>/dev/null || true
+  ntfs_image_end
   [[ -n ${drawfind:-} ]] && { kill "$drawfind" 2>/dev/null; wait "$drawfind" 2>/dev/null; }
 }
 trap cleanup EXIT
-rm -f "$image" "$image.usnjrnl"
-truncate -s 32M "$image"
-mkntfs -F -f -q "$image" >/dev/null 2>&1
-ntfs-3g "$image" "$mnt"
+ntfs_image_begin "$image" 32M
+mnt=$NTFS_MOUNT
 mkdir -p "$mnt/项目/住宅楼/建筑" "$mnt/项目/办公楼" "$mnt/Standards" "$mnt/Documents"
 for name in 平面图 立面图 剖面图 总平面图 节点详图; do
   head -c $((RANDOM * 20)) /dev/urandom >"$mnt/项目/住宅楼/建筑/$name.dwg"
@@ -23,7 +20,7 @@ for name in "title block A1" "title block A3" "symbols"; do
 done
 echo notes >"$mnt/Documents/plan notes.doc"
 echo budget >"$mnt/Documents/budget.xls"
-umount "$mnt"
+ntfs_image_end
 
 DRAWFIND_IMAGES="D=$(winepath -w "$image")" wine "$BIN32/Drawfind.exe" &
 drawfind=$!
