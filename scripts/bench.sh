@@ -12,5 +12,5 @@ while read -r name; do
   [[ -n $name && $name == *${1:-}* ]] || continue
   exe=$(find "$BUILD_ROOT/native" -type f -name "$name" -perm -u+x | head -n 1)
   echo "== $name"
-  "$exe" | tee "$root/out/bench/$name.txt"
+  "$exe" --benchmark_color=false | tee "$root/out/bench/$name.txt"
 done <"$BUILD_ROOT/native/benchmarks.txt"
