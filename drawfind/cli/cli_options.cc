@@ -7,10 +7,26 @@ namespace drawfind {
 const char kCliUsage[] =
     "usage: drawfind-cli search --volume D=PATH.img [--volume E=PATH2.img] [--ext \"dwg dxf\"]\n"
     "                           [--case] [--no-folders] [--no-files]\n"
-    "                           [--dir \"D:\\folder\" [--no-subfolders]] [--details] NAME\n"
-    "       drawfind-cli bench --synthetic N [--seed S]\n";
+    "                           [--dir \"D:\\folder\" [--no-subfolders]] [--details]\n"
+    "                           [--db DIR] NAME\n"
+    "       drawfind-cli poll --db DIR [--volume D=PATH.img ...] [search options] NAME\n"
+    "       drawfind-cli save --db DIR [--volume D=PATH.img ...]\n"
+    "       drawfind-cli bench --synthetic N [--seed S]\n"
+    "--db DIR: load ntfsqs.db and ext.db from DIR when they still fit the volumes (promoting\n"
+    "  the staging copies ntfsqs_s.db and ext_s.db first) and catch up from the change\n"
+    "  journals, else scan; stderr tells which. Without --volume the system's NTFS volumes\n"
+    "  (or the drives of DRAWFIND_IMAGES) are used.\n"
+    "poll: after loading, reads each volume's change journal as the search button does until\n"
+    "  nothing new comes, then searches.\n"
+    "save: writes the staging copies into DIR; the next start with --db DIR promotes them.\n";
 
 namespace {
+
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
 
 bool ParseNumber(const std::string& text, uint64_t* value) {
   if (text.empty() || text.size() > 19) return false;
@@ -69,14 +85,31 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
     }
     return true;
   }
-  if (command != "search") {
+  if (command == "poll") {
+    options->command = CliOptions::Command::kPoll;
+  } else if (command == "save") {
+    options->command = CliOptions::Command::kSave;
+  } else if (command != "search") {
     *error = "unknown command: " + command;
     return false;
   }
+  const bool saving = options->command == CliOptions::Command::kSave;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string text;
-    if (a == "--volume") {
+    if (saving && a != "--volume" && a != "--db") {
+      *error = "save takes only --volume and --db: " + a;
+      return false;
+    }
+    if (a == "--db") {
+      if (!value(i, &text)) return false;
+      if (text.empty()) {
+        *error = "--db needs a folder";
+        return false;
+      }
+      if (text.back() != '/' && text.back() != '\\') text += kPathSeparator;
+      options->databaseFolder = text;
+    } else if (a == "--volume") {
       if (!value(i, &text)) return false;
       char letter = text.size() > 2 && text[1] == '=' ? text[0] : 0;
       if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
@@ -118,8 +151,12 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
       return false;
     }
   }
-  if (options->volumes.empty()) {
-    *error = "search needs at least one --volume";
+  if (options->databaseFolder.empty() && options->command != CliOptions::Command::kSearch) {
+    *error = command + " needs --db DIR";
+    return false;
+  }
+  if (options->volumes.empty() && options->databaseFolder.empty()) {
+    *error = "search needs at least one --volume or --db";
     return false;
   }
   if (!options->folders && !options->files) {

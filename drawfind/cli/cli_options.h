@@ -1,7 +1,9 @@
 // The command line of drawfind-cli:
 //   drawfind-cli search --volume D=PATH.img [--volume E=PATH2.img] [--ext "dwg dxf"] [--case]
 //                       [--no-folders] [--no-files] [--dir "D:\folder" [--no-subfolders]]
-//                       [--details] NAME
+//                       [--details] [--db DIR] NAME
+//   drawfind-cli poll --db DIR [--volume D=PATH.img ...] [search options] NAME
+//   drawfind-cli save --db DIR [--volume D=PATH.img ...]
 //   drawfind-cli bench --synthetic N [--seed S]
 #pragma once
 
@@ -17,8 +19,10 @@ struct CliVolume {
 };
 
 struct CliOptions {
-  enum class Command { kSearch, kBench } command = Command::kSearch;
-  std::vector<CliVolume> volumes;
+  enum class Command { kSearch, kPoll, kSave, kBench } command = Command::kSearch;
+  std::vector<CliVolume> volumes;  // none (with --db): the system's volumes
+  // Folder of ntfsqs.db and ext.db (UTF-8, ending with its separator); empty: always scan.
+  std::string databaseFolder;
   std::u16string extensions;
   bool matchCase = false;
   bool folders = true;

@@ -4,8 +4,11 @@
 
 #include "drawfind/database/database.h"
 #include "drawfind/database/packed_name.h"
+#include "drawfind/journal/journal_monitor.h"
+#include "drawfind/journal/start_up.h"
 #include "drawfind/search/file_details.h"
 #include "drawfind/search/search.h"
+#include "drawfind/storage/database_store.h"
 #include "drawfind/volume/image_volume_device.h"
 #include "drawfind/volume/utf.h"
 
@@ -63,24 +66,82 @@ bool SameFolded(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
-}  // namespace
-
-int RunSearchCommand(const CliOptions& options, std::FILE* out, std::FILE* err) {
-  PrintingInterface ui(err);
-  CDatabase database(&ui);
-  std::vector<DirectoryRow> rows;
+// The --volume images, opened directly: the drive setting of the environment is left alone.
+bool OpenImages(const CliOptions& options, CDatabase& database, std::FILE* err) {
   for (const CliVolume& volume : options.volumes) {
     uint32_t error = 0;
     auto device = OpenImageVolumeDevice(Utf8ToUtf16(volume.imagePath), &error);
     if (!device || !database.OpenVolume(volume.letter, std::move(device))) {
       std::fprintf(err, "cannot open %s as drive %c: error %u\n", volume.imagePath.c_str(),
                    static_cast<char>(volume.letter), error);
-      return 1;
+      return false;
     }
-    rows.push_back({true, MakeKey(volume.letter - u'A', kVolumeRootRecord), true});
   }
-  if (!database.exts().BuildFromScratch() || !database.Scan()) return 1;
-  database.ready = true;
+  return true;
+}
+
+// Reads every followed journal the way the search button does, until a round brings nothing
+// new (one read takes at most one buffer of records).
+void PollUntilCurrent(CDatabase& database, CJournalMonitor& monitor) {
+  monitor.SetReaderDelay(0, 1);
+  for (bool advanced = true; advanced;) {
+    int64_t before[kVolumeSlots];
+    for (uint32_t slot = 0; slot < kVolumeSlots; ++slot) before[slot] = database.slot(slot).nextUsn;
+    monitor.Poll();
+    monitor.JoinReaders();
+    advanced = false;
+    for (uint32_t slot = 0; slot < kVolumeSlots; ++slot) {
+      advanced |= database.slot(slot).nextUsn != before[slot];
+    }
+  }
+}
+
+// The program's start with the stored files of --db: promote the staging copies, load (and
+// catch up) or scan; then poll or save as the command asks. False after printing why.
+bool StartFromStore(const CliOptions& options, CDatabase& database, std::FILE* err) {
+  CDatabaseStore store(Utf8ToUtf16(options.databaseFolder));
+  store.PromoteStagingCopies();
+  CJournalMonitor monitor(&database, nullptr);
+  // Images are already open; only the system's volumes are left to the start-up to open.
+  std::vector<VolumeCandidate> candidates;
+  if (options.volumes.empty()) candidates = ListNtfsVolumes();
+  StartUpSource source = StartUpDatabase(database, candidates, store, nullptr, monitor);
+  if (source == StartUpSource::kFailed) {
+    std::fprintf(err, "out of memory while building the database\n");
+    return false;
+  }
+  std::fprintf(err,
+               source == StartUpSource::kLoaded ? "database loaded from %s\n"
+                                                : "database scanned (nothing valid in %s)\n",
+               options.databaseFolder.c_str());
+  if (options.command == CliOptions::Command::kPoll) PollUntilCurrent(database, monitor);
+  if (options.command == CliOptions::Command::kSave) {
+    if (!store.Save(database)) {
+      std::fprintf(err, "cannot save the database into %s\n", options.databaseFolder.c_str());
+      return false;
+    }
+    std::fprintf(err, "database saved into %s\n", options.databaseFolder.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunSearchCommand(const CliOptions& options, std::FILE* out, std::FILE* err) {
+  PrintingInterface ui(err);
+  CDatabase database(&ui);
+  if (!OpenImages(options, database, err)) return 1;
+  if (options.databaseFolder.empty()) {
+    if (!database.exts().BuildFromScratch() || !database.Scan()) return 1;
+    database.ready = true;
+  } else if (!StartFromStore(options, database, err)) {
+    return 1;
+  }
+  if (options.command == CliOptions::Command::kSave) return 0;
+  std::vector<DirectoryRow> rows;
+  for (uint32_t slot = 0; slot < kVolumeSlots; ++slot) {
+    if (database.slot(slot).device) rows.push_back({true, MakeKey(slot, kVolumeRootRecord), true});
+  }
   size_t volumeRows = rows.size();
   if (!options.directory.empty()) {
     for (DirectoryRow& row : rows) row.checked = false;

@@ -1,4 +1,4 @@
-// The two commands of drawfind-cli.
+// The commands of drawfind-cli.
 #pragma once
 
 #include <cstdio>
@@ -7,7 +7,8 @@
 
 namespace drawfind {
 
-// Prints one line per result, then "N results" or the hint. Returns the exit code.
+// search and poll: one line per result, then "N results" or the hint; save: nothing on out.
+// Whether a --db database was loaded or scanned goes to err. Returns the exit code.
 int RunSearchCommand(const CliOptions& options, std::FILE* out, std::FILE* err);
 // Prints the benchmark figures (native builds; elsewhere says it is not available).
 int RunBenchCommand(const CliOptions& options, std::FILE* out, std::FILE* err);

@@ -24,6 +24,15 @@ TEST(CliOptions, ParsesAndRefuses) {
       {{"search", "--volume", "D=a", "x", "y"}, false},
       {{"search", "--volume", "D=a", "--bogus"}, false},
       {{"search", "--volume", "D=a"}, true},
+      {{"search", "--db", "/tmp/db", "x"}, true},
+      {{"search", "--volume", "D=a", "--db", "", "x"}, false},
+      {{"search", "--volume", "D=a", "--db"}, false},
+      {{"poll", "--db", "db", "--volume", "D=a", "--ext", "dwg", "--details", "x"}, true},
+      {{"poll", "--volume", "D=a", "x"}, false},
+      {{"save", "--volume", "D=a", "--db", "C:\\db\\"}, true},
+      {{"save", "--volume", "D=a"}, false},
+      {{"save", "--volume", "D=a", "--db", "db", "x"}, false},
+      {{"save", "--db", "db", "--details"}, false},
       {{"bench", "--synthetic", "1000", "--seed", "9"}, true},
       {{"bench", "--synthetic", "0"}, false},
       {{"bench", "--synthetic", "12x"}, false},
@@ -48,6 +57,18 @@ TEST(CliOptions, ParsesAndRefuses) {
   EXPECT_TRUE(options.matchCase && options.details && !options.folders && options.files);
   EXPECT_EQ(options.name, u"图纸");
   EXPECT_EQ(options.extensions, u"dwg dxf");
+  EXPECT_TRUE(options.databaseFolder.empty());
+
+  // The database folder always ends with its separator; one given stays single.
+  for (const char* folder : {"/tmp/db", "/tmp/db/"}) {
+    ASSERT_TRUE(ParseCliOptions({"save", "--db", folder}, &options, &error)) << error;
+    EXPECT_EQ(options.command, CliOptions::Command::kSave);
+    EXPECT_EQ(options.databaseFolder, "/tmp/db/");
+    EXPECT_TRUE(options.volumes.empty());
+  }
+  ASSERT_TRUE(ParseCliOptions({"poll", "--db", "C:\\db\\", "x"}, &options, &error)) << error;
+  EXPECT_EQ(options.command, CliOptions::Command::kPoll);
+  EXPECT_EQ(options.databaseFolder, "C:\\db\\");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // drawfind-cli search over a fresh NTFS image lists exactly what find lists over the mounted
-// image, less the file names the database skips (those starting with ! $ % #).
+// image, less the file names the database skips (those starting with ! $ % #); a database saved
+// with --db, loaded after the image changed and caught up from its journal lists what a fresh
+// scan lists.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,18 +62,34 @@ class ImageFixture : public ::testing::Test {
     Shell("umount " + mount_);
     mounted_ = false;
   }
-  // Runs drawfind-cli search with `arguments` after "--volume D=image"; the output lines.
-  std::vector<std::string> Search(const std::vector<std::string>& arguments) {
-    std::vector<std::string> args = {"search", "--volume", "D=" + image_};
-    args.insert(args.end(), arguments.begin(), arguments.end());
+  void Mount() {
+    ASSERT_EQ(Shell("ntfs-3g " + image_ + " " + mount_), 0);
+    mounted_ = true;
+  }
+  // Runs drawfind-cli with `args`: the output lines, and the error lines in *errors.
+  std::vector<std::string> Run(const std::vector<std::string>& args,
+                               std::vector<std::string>* errors = nullptr) {
     CliOptions options;
     std::string error;
     EXPECT_TRUE(ParseCliOptions(args, &options, &error)) << error;
-    std::string outPath = dir_ + "/out.txt";
+    std::string outPath = dir_ + "/out.txt", errPath = dir_ + "/err.txt";
     std::FILE* out = std::fopen(outPath.c_str(), "w");
-    EXPECT_EQ(RunSearchCommand(options, out, stderr), 0);
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    int code = RunSearchCommand(options, out, err);
     std::fclose(out);
+    std::fclose(err);
+    std::vector<std::string> errorLines = Lines(errPath);
+    std::string errorText;
+    for (const std::string& line : errorLines) errorText += line + "\n";
+    EXPECT_EQ(code, 0) << errorText;
+    if (errors) *errors = errorLines;
     return Lines(outPath);
+  }
+  // drawfind-cli search with `arguments` after "--volume D=image".
+  std::vector<std::string> Search(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = {"search", "--volume", "D=" + image_};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return Run(args);
   }
   // Records what find lists on the mounted image, unmounts, and checks that searching "?*"
   // lists the same paths (less the skipped names; plus the root and $Extend).
@@ -183,6 +201,74 @@ TEST_F(ImageFixture, AttributeListOfManyHardLinks) {
   EXPECT_NE(got[linked].find("link"), std::string::npos) << got[linked];
   EXPECT_NE(got[linked].find("\t12345\t"), std::string::npos) << got[linked];
   EXPECT_NE(got[1 - linked].find("\t0\t"), std::string::npos) << got[1 - linked];
+}
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Scan and save, change the image with ntfs-3g, then search and poll with the saved database:
+// loaded and caught up, they list exactly what a fresh scan of the changed image lists; saved
+// again and loaded, still the same; damaged stored files are scanned over.
+TEST_F(ImageFixture, SavedDatabaseLoadsAndCatchesUpWithTheImage) {
+  ASSERT_EQ(Shell("cd " + mount_ +
+                  " && mkdir -p Work/Plans Work/Old/Deeper 图纸 && touch Work/Plans/a.dwg "
+                  "Work/Plans/b.dwg Work/Old/Deeper/deep.dwg Work/notes.txt '图纸/平面图.dwg'"),
+            0);
+  Unmount();
+  const std::string db = dir_ + "/db";
+  ASSERT_EQ(Shell("mkdir " + db), 0);
+  const std::vector<std::string> volume = {"--volume", "D=" + image_, "--db", db};
+  auto with = [&](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  std::vector<std::string> errors;
+  EXPECT_TRUE(Run(with({"save"}, volume), &errors).empty());
+  EXPECT_TRUE(Mentions(errors, "database scanned")) << errors.size();
+
+  Mount();
+  ASSERT_EQ(Shell("cd " + mount_ +
+                  " && touch Work/Plans/new.dwg && mkdir Work/NewDir && touch Work/NewDir/in.dwg"
+                  " && rm Work/Plans/b.dwg && mv Work/Plans/a.dwg Work/Plans/c.dwg"
+                  " && mv Work/notes.txt Work/Old/notes.txt && mv Work/Old Work/Renamed"
+                  " && mv '图纸/平面图.dwg' Work/ && touch Work/temp.dwg"),
+            0);
+  Unmount();
+  // Opened while it exists, the image's journal takes in the temporary file before it goes.
+  EXPECT_EQ(Search({"temp"}), (std::vector<std::string>{"D:\\Work\\temp.dwg", "1 results"}));
+  Mount();
+  ASSERT_EQ(Shell("rm " + mount_ + "/Work/temp.dwg"), 0);
+  Unmount();
+
+  const std::vector<std::string> fresh = Sorted(Search({"?*"}));
+  for (const std::string& expected :
+       {"D:\\Work\\Renamed\\Deeper\\deep.dwg", "D:\\Work\\Renamed\\notes.txt",
+        "D:\\Work\\Plans\\c.dwg", "D:\\Work\\NewDir\\in.dwg", "D:\\Work\\平面图.dwg"}) {
+    EXPECT_TRUE(Mentions(fresh, expected)) << expected;
+  }
+  for (const char* command : {"search", "poll"}) {
+    EXPECT_EQ(Sorted(Run(with({command}, with(volume, {"?*"})), &errors)), fresh) << command;
+    EXPECT_TRUE(Mentions(errors, "database loaded")) << command;
+  }
+
+  // The caught-up database saved and loaded again.
+  EXPECT_TRUE(Run(with({"save"}, volume), &errors).empty());
+  EXPECT_TRUE(Mentions(errors, "database loaded"));
+  EXPECT_EQ(Sorted(Run(with({"search"}, with(volume, {"?*"})), &errors)), fresh);
+  EXPECT_TRUE(Mentions(errors, "database loaded"));
+
+  // Damaged staging copies are promoted, rejected and scanned over.
+  ASSERT_EQ(Shell("echo damaged > " + db + "/ntfsqs_s.db && echo damaged > " + db + "/ext_s.db"),
+            0);
+  EXPECT_EQ(Sorted(Run(with({"search"}, with(volume, {"?*"})), &errors)), fresh);
+  EXPECT_TRUE(Mentions(errors, "database scanned"));
 }
 
 }  // namespace
