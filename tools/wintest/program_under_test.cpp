@@ -130,34 +130,72 @@ std::wstring WindowText(HWND window) {
   return std::wstring(text, copied);
 }
 
-std::wstring ListViewText(HWND list, int row, int column) {
-  DWORD owner = 0;
-  GetWindowThreadProcessId(list, &owner);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
-  if (!process) return L"";
-  constexpr int kChars = 1024;
-  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-  auto* remote = static_cast<unsigned char*>(
-      VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  std::wstring text;
-  if (remote) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.cchTextMax = kChars;
-    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-    std::vector<wchar_t> buffer(kChars + 1, 0);
-    if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
-      DWORD_PTR length = 0;
-      SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote),
-                          SMTO_ABORTIFHUNG, 5000, &length);
-      if (ReadProcessMemory(process, remote + sizeof(LVITEMW), buffer.data(), kChars * sizeof(wchar_t), nullptr)) {
-        text = buffer.data();
-      }
+namespace {
+
+// A block of memory in the process that owns `window`, for messages that carry pointers.
+class CRemoteBlock {
+ public:
+  CRemoteBlock(HWND window, SIZE_T size) : size_(size) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+    if (process_) {
+      address_ = static_cast<unsigned char*>(
+          VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   }
-  CloseHandle(process);
-  return text;
+  ~CRemoteBlock() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  CRemoteBlock(const CRemoteBlock&) = delete;
+  CRemoteBlock& operator=(const CRemoteBlock&) = delete;
+
+  unsigned char* Address() const { return address_; }
+  bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+    return address_ && offset + size <= size_ &&
+           WriteProcessMemory(process_, address_ + offset, data, size, nullptr);
+  }
+  bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+    return address_ && offset + size <= size_ &&
+           ReadProcessMemory(process_, address_ + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  unsigned char* address_ = nullptr;
+  SIZE_T size_;
+};
+
+}  // namespace
+
+std::wstring ListViewText(HWND list, int row, int column) {
+  constexpr int kChars = 1024;
+  CRemoteBlock block(list, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.cchTextMax = kChars;
+  item.pszText = reinterpret_cast<wchar_t*>(block.Address() + sizeof(LVITEMW));
+  std::vector<wchar_t> text(kChars + 1, 0);
+  DWORD_PTR length = 0;
+  if (!block.Write(0, &item, sizeof item) ||
+      !SendMessageTimeoutW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(block.Address()),
+                           SMTO_ABORTIFHUNG, 5000, &length) ||
+      !block.Read(sizeof(LVITEMW), text.data(), kChars * sizeof(wchar_t))) {
+    return L"";
+  }
+  return text.data();
+}
+
+bool ListViewSetCheck(HWND list, int row, bool checked) {
+  CRemoteBlock block(list, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = LVIS_STATEIMAGEMASK;
+  item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+  DWORD_PTR result = 0;
+  return block.Write(0, &item, sizeof item) &&
+         SendMessageTimeoutW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(block.Address()),
+                             SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 }  // namespace wintest

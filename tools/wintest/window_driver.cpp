@@ -7,9 +7,14 @@
 //   wait <milliseconds>
 //   shot <png path>               screenshot of the window
 //   close                         post WM_CLOSE
+//   rows <list id>                print the list's rows, first three columns
+//                                 tab-separated, one per line (UTF-8)
 // Exit code 0 when the window was found and every action worked.
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -39,6 +44,19 @@ int wmain(int argc, wchar_t** argv) {
     } else if (action == L"shot" && hasOne) {
       wintest::Settle(window);
       if (!wintest::SaveScreenshot(window, argv[++i])) return 1;
+    } else if (action == L"rows" && hasOne) {
+      HWND list = GetDlgItem(window, _wtoi(argv[++i]));
+      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      for (int row = 0; row < count; ++row) {
+        const std::wstring line = wintest::ListViewText(list, row, 0) + L"\t" +
+                                  wintest::ListViewText(list, row, 1) + L"\t" +
+                                  wintest::ListViewText(list, row, 2) + L"\n";
+        char utf8[4096];
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                              utf8, sizeof utf8, nullptr, nullptr);
+        fwrite(utf8, 1, bytes, stdout);
+      }
+      fflush(stdout);
     } else if (action == L"close") {
       PostMessageW(window, WM_CLOSE, 0, 0);
     } else {

@@ -89,6 +89,36 @@ TEST_F(SearchWindow, SizeAndTimeColumnsComeFromTheFileRecords) {
   EXPECT_TRUE(std::regex_match(ItemText(list_, 0, 5), shown)) << ItemText(list_, 0, 5);
 }
 
+TEST_F(SearchWindow, TheDirectoryPanelRestrictsResults) {
+  ChooseTypeGroup(4);
+  EXPECT_EQ(Type(L"plan").size(), 3u);
+  HWND directories = GetDlgItem(window_, IDC_DIRECTORY_LIST);
+  ASSERT_TRUE(wintest::ListViewSetCheck(directories, 0, false));
+  EXPECT_EQ(Type(L"plans"), std::set<std::wstring>{}) << "no checked row: no results";
+  ASSERT_TRUE(wintest::ListViewSetCheck(directories, 0, true));
+  EXPECT_EQ(Type(L"plan").size(), 3u);
+}
+
+TEST_F(SearchWindow, TheFilterPanelKeepsFilesOfTheChosenSize) {
+  ChooseTypeGroup(4);
+  EXPECT_GT(Type(L"?*").size(), 3u);
+  SendMessageW(window_, WM_COMMAND, ID_TOGGLE_FILTER_PANEL, 0);
+  SendDlgItemMessageW(window_, IDC_SIZE_CHECK, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(window_, WM_COMMAND, IDC_SIZE_CHECK, 0);
+  SendDlgItemMessageW(window_, IDC_SIZE_COMPARISON, CB_SETCURSEL, 3, 0);  // at least
+  SetDlgItemTextW(window_, IDC_SIZE_NUMBER, L"1");
+  SendDlgItemMessageW(window_, IDC_SIZE_UNIT, CB_SETCURSEL, 2, 0);  // MB
+  // Posted: a message box about the settings would otherwise block the test.
+  PostMessageW(window_, WM_COMMAND, IDC_FILTER_BUTTON, 0);
+  wintest::Settle(window_);
+  ASSERT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(ItemText(list_, 0, 0), L"site plan.dwg");
+  EXPECT_EQ(StatusText(window_), L"1 个结果!");
+  wintest::Settle(window_);
+  EXPECT_TRUE(wintest::SaveScreenshot(window_, wintest::ScreenshotFolder() + L"drawfind_filtered.png"));
+  EXPECT_EQ(Type(L"floor").size(), 1u) << "typing leaves the filtered state and searches again";
+}
+
 TEST_F(SearchWindow, ClosingResetsTheSearchToDrawings) {
   ChooseTypeGroup(4);
   Type(L"plan");

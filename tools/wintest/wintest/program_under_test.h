@@ -58,6 +58,9 @@ std::wstring WindowText(HWND window);
 // pointers, so the item is built in the owner's memory.
 std::wstring ListViewText(HWND list, int row, int column);
 
+// Ticks or clears a list view row's check box in another process.
+bool ListViewSetCheck(HWND list, int row, bool checked);
+
 // Saves the screen area of `window` (the whole screen when null) as a PNG.
 bool SaveScreenshot(HWND window, const std::wstring& pngPath);
 
