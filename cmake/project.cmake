@@ -33,6 +33,8 @@ else()
   add_compile_options(-Wall -Wextra)
   if(DX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Coverage for the fuzz targets from every library they call, not only their own files.
+    add_compile_options(-fsanitize=fuzzer-no-link)
     add_link_options(-fsanitize=address,undefined)
   endif()
 endif()
