@@ -71,6 +71,9 @@ bool ReadRecord(CDatabase* database, uint32_t slot, uint64_t recordNumber,
       returned <= kFileRecordOutputHeader) {
     return false;
   }
+  // For a record no longer in use the driver hands back the nearest one below it: another file.
+  constexpr uint64_t kRecordNumberBits = 0x0000FFFFFFFFFFFFull;
+  if ((Load64(s.recordBuffer) & kRecordNumberBits) != recordNumber) return false;
   if (returned > s.recordBufferSize) returned = s.recordBufferSize;
   out->assign(s.recordBuffer + kFileRecordOutputHeader, s.recordBuffer + returned);
   return true;

@@ -37,6 +37,7 @@ class CFuzzDevice : public drawfind::CVolumeDevice {
     const std::vector<uint8_t>& record = calls_++ == 0 ? base_ : rest_;
     size_t n = std::min<size_t>(record.size(), outSize - drawfind::kFileRecordOutputHeader);
     std::memset(out, 0, drawfind::kFileRecordOutputHeader);
+    std::memcpy(out, in, std::min<size_t>(inSize, 8));  // the record asked for is the one returned
     if (n > 0) {
       std::memcpy(static_cast<uint8_t*>(out) + drawfind::kFileRecordOutputHeader, record.data(), n);
     }

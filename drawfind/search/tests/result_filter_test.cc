@@ -39,11 +39,14 @@ class FileRecordDevice : public CVolumeDevice {
     }
     uint64_t number;
     std::memcpy(&number, in, 8);
-    auto found = records.find(number);
-    if (found == records.end() || outSize < kFileRecordOutputHeader + 0x100) {
+    // As the driver: a record not in use answers with the nearest one in use below it.
+    auto found = records.upper_bound(number);
+    if (found == records.begin() || outSize < kFileRecordOutputHeader + 0x100) {
       *error = kErrorInvalidParameter;
       return false;
     }
+    --found;
+    std::memcpy(out, &found->first, 8);
     uint8_t* record = static_cast<uint8_t*>(out) + kFileRecordOutputHeader;
     std::memset(record, 0, 0x100);
     std::memcpy(record, "FILE", 4);
@@ -397,12 +400,14 @@ TEST_F(ApplyFilterTest, DoesNothingBeforeReadyOrWithoutGroups) {
 }
 
 TEST_F(ApplyFilterTest, UnreadableRecordHasNoDetails) {
-  device_->records.erase(0x31);  // b.dwg: its record cannot be read, so its size is 0
+  // c.dwg's record is no longer in use: the device answers with the record below it (b.dwg's,
+  // 5000 bytes), which must not be taken for c.dwg's. So c.dwg has no details: its size is 0.
+  device_->records.erase(0x32);
   ASSERT_TRUE(search_.Search(u"?*", u"dwg", true));
   FilterMessage message;
   ASSERT_TRUE(search_.ApplyResultFilter(
       SizeSettings(SizeComparison::kLessOrEqual, u"0", SizeUnit::kBytes), &message));
-  EXPECT_EQ(Results(), (Names{u"a.dwg", u"b.dwg"}));
+  EXPECT_EQ(Results(), (Names{u"a.dwg", u"c.dwg"}));
 }
 
 }  // namespace
