@@ -20,7 +20,7 @@ class CFuzzDevice : public drawfind::CVolumeDevice {
   CFuzzDevice(std::vector<uint8_t> base, std::vector<uint8_t> rest)
       : base_(std::move(base)), rest_(std::move(rest)) {}
 
-  bool Control(uint32_t code, const void*, uint32_t, void* out, uint32_t outSize,
+  bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                uint32_t* returned, uint32_t* error) override {
     if (code == drawfind::kFsctlGetNtfsVolumeData) {
       drawfind::NTFS_VOLUME_DATA_BUFFER data{};
