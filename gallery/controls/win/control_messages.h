@@ -1,12 +1,12 @@
-// Messages the controls post to their owners (the program's own numbers).
+// What the controls post to their owners: the program's messages (gallery_messages.h) with
+// these sub-commands.
 #pragma once
 
 #include <windows.h>
 
-namespace dx {
+#include "gallery_messages.h"
 
-inline constexpr UINT kGalleryActionMessage = WM_USER + 1500;  // 2524: sub-command, argument
-inline constexpr UINT kDialogNotifyMessage = WM_USER + 100;    // 1124: per dialog
+namespace dx {
 
 // Sub-command of kGalleryActionMessage posted by a double-clicked category tab.
 inline constexpr WPARAM kActionTabDoubleClicked = 2;

@@ -31,7 +31,7 @@ bool ShareSelComboBox::OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRE
     case WM_COMMAND:
       if (HIWORD(wParam) != CBN_SELENDOK) return false;
       chosen_ = int(Send(CB_GETCURSEL));
-      ::PostMessageW(::GetParent(m_hWnd), kDialogNotifyMessage, kNotifyItemPicked, 0);
+      ::PostMessageW(::GetParent(m_hWnd), gallery::WM_DIALOG_NOTIFY, kNotifyItemPicked, 0);
       Show(SW_HIDE);
       *result = 0;
       return true;

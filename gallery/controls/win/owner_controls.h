@@ -10,7 +10,7 @@
 namespace dx {
 
 // A hidden drop-down list that its owner opens from a box it paints itself.
-// Picking an item remembers it, posts kDialogNotifyMessage (2, 0) to the
+// Picking an item remembers it, posts gallery::WM_DIALOG_NOTIFY (2, 0) to the
 // parent and hides the list again.
 class ShareSelComboBox : public framework::CSubclassWnd {
  public:

@@ -185,7 +185,7 @@ void CSkinButton::Draw(HDC dc, const RECT& client, bool enabled) {
 
 LRESULT CSubclassButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDBLCLK) {
-    ::PostMessageW(::GetParent(m_hWnd), kGalleryActionMessage, kActionTabDoubleClicked,
+    ::PostMessageW(::GetParent(m_hWnd), gallery::WM_GALLERY_ACTION, kActionTabDoubleClicked,
                    reinterpret_cast<LPARAM>(this));
   }
   return CSkinButton::WindowProc(message, wParam, lParam);

@@ -187,7 +187,7 @@ bool CCollectiondlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       *result = 0;
       return true;
     }
-    case kDialogNotifyMessage:
+    case gallery::WM_DIALOG_NOTIFY:
       if (wParam == kNotifyItemPicked) {
         const int index = folderList_.ChosenIndex();
         const LRESULT length = ::SendMessageW(folderList_.Handle(), CB_GETLBTEXTLEN, index, 0);

@@ -1,11 +1,12 @@
 #include "dialogs/win/domodal_dlg.h"
 
+#include "gallery_messages.h"
+
 namespace dx {
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 800;
-constexpr UINT kGalleryRequestMessage = WM_USER + 104;  // 1128, to the host
 constexpr LPARAM kKeepAliveRequest = 14;
 
 }  // namespace
@@ -22,7 +23,7 @@ void CDomodalDlg::OnTimer(UINT_PTR id) {
   static unsigned ticks = 0;
   if (userId_ == kUserIdWaiting && ::IsWindow(hostWindow_)) {
     if (++ticks % 3 == 0) {
-      ::PostMessageW(hostWindow_, kGalleryRequestMessage, reinterpret_cast<WPARAM>(mainWindow_),
+      ::PostMessageW(hostWindow_, gallery::WM_GALLERY_REQUEST, reinterpret_cast<WPARAM>(mainWindow_),
                      kKeepAliveRequest);
     }
     return;

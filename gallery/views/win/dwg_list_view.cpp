@@ -202,7 +202,7 @@ int CDWGListView::ItemAt(POINT point) const {
 }
 
 void CDWGListView::PostAction(WPARAM action, int index) {
-  ::PostMessageW(::GetParent(m_hWnd), kGalleryActionMessage, action, LPARAM(index));
+  ::PostMessageW(::GetParent(m_hWnd), gallery::WM_GALLERY_ACTION, action, LPARAM(index));
 }
 
 LRESULT CDWGListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

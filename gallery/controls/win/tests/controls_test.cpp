@@ -179,7 +179,7 @@ TEST_F(Controls, CategoryTabShowsTheTextAfterDotsUnderlinesWhenSelectedAndPostsD
   Pump();
   bool found = false;
   for (const test::PostedMessage& message : host_.posted) {
-    if (message.message == kGalleryActionMessage) {
+    if (message.message == gallery::WM_GALLERY_ACTION) {
       EXPECT_EQ(message.wParam, kActionTabDoubleClicked);
       EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(&dotted));
       found = true;
@@ -249,7 +249,7 @@ TEST_F(Controls, FolderListPostsTheNotifyMessageRemembersAndHides) {
   EXPECT_EQ(list.ChosenIndex(), 2);
   EXPECT_FALSE(list.IsVisible());
   ASSERT_FALSE(host_.posted.empty());
-  EXPECT_EQ(host_.posted.back().message, kDialogNotifyMessage);
+  EXPECT_EQ(host_.posted.back().message, gallery::WM_DIALOG_NOTIFY);
   EXPECT_EQ(host_.posted.back().wParam, kNotifyItemPicked);
   EXPECT_EQ(host_.posted.back().lParam, 0);
 }

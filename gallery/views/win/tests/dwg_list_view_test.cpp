@@ -68,7 +68,7 @@ class Grid : public ::testing::Test {
   std::vector<test::PostedMessage> Actions() const {
     std::vector<test::PostedMessage> out;
     for (const test::PostedMessage& m : host_.posted) {
-      if (m.message == kGalleryActionMessage) out.push_back(m);
+      if (m.message == gallery::WM_GALLERY_ACTION) out.push_back(m);
     }
     return out;
   }
