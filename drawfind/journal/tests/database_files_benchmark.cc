@@ -168,33 +168,14 @@ void ApplyJournalRecords(benchmark::State& state) {
 double Least(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
-BENCHMARK(ScanLinkSort)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Least)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(Save)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Least)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)
-    ->Arg(1000000)
-    ->Arg(10000000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Least)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ApplyJournalRecords)
-    ->Arg(10000000)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Least)
-    ->Unit(benchmark::kMillisecond);
+// One timed pass per repetition, best of three, in milliseconds.
+void BestOfThree(benchmark::internal::Benchmark* b) {
+  b->Repetitions(3)->ComputeStatistics("min", Least)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(ScanLinkSort)->Arg(1000000)->Arg(10000000)->Iterations(1)->Apply(BestOfThree);
+BENCHMARK(Save)->Arg(1000000)->Arg(10000000)->Iterations(1)->Apply(BestOfThree);
+BENCHMARK(Load)->Arg(1000000)->Arg(10000000)->Iterations(1)->Apply(BestOfThree);
+BENCHMARK(ApplyJournalRecords)->Arg(10000000)->Iterations(5)->Apply(BestOfThree);
 
 // Prints the usual table, then the goals as ratios of this run's figures.
 class SummaryReporter : public benchmark::ConsoleReporter {
