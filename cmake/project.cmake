@@ -20,9 +20,9 @@ option(DX_SANITIZE "Build with ASan+UBSan and build the libFuzzer targets (clang
 if(WIN32)
   set(DX_WINDOWS ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(DX_WIN64 ON)
+    set(DX_WINDOWS_X64 ON)
   else()
-    set(DX_WIN32 ON)
+    set(DX_WINDOWS_X86 ON)
   endif()
   add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
   # Static runtime: the programs run under Wine and on Windows without extra DLLs.
@@ -40,6 +40,8 @@ else()
 endif()
 
 set(DX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+# Includes are written from the repository root: "gallery/model/gallery_tree.h".
+include_directories(${DX_SOURCE_ROOT})
 enable_testing()
 
 # --- Native GoogleTest ------------------------------------------------------

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:?usage: build.sh native|sanitize|win64|win32 [build args]}
 shift
 build_root=${BUILD_ROOT:-$root/build}
+# Paths relative to the tree, so clones and work trees share one compiler cache.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 dir=$build_root/$config
 
 case $config in
