@@ -31,11 +31,13 @@ class CFile {
   bool OpenForReading(const std::u16string& path);
   // Creates the file or empties an existing one.
   bool CreateForWriting(const std::u16string& path);
+  // Creates a file that must not exist yet.
+  bool CreateNew(const std::u16string& path);
   bool IsOpen() const { return m_handle != kNoHandle; }
 
   int64_t Size();  // -1 on failure
-  // Reads up to `count` bytes from the current position; fewer at the end of the file or on
-  // failure (then LastFileError tells which).
+  // Reads up to `count` bytes from the current position, fewer only at the end of the file;
+  // -1 on failure.
   int64_t Read(void* buffer, int64_t count);
   // Exactly `count` bytes at `offset`, or false.
   bool ReadAt(uint64_t offset, void* buffer, size_t count);
@@ -90,7 +92,7 @@ bool PathExists(const std::u16string& path);
 bool FolderExists(const std::u16string& path);
 bool FileExists(const std::u16string& path);  // exists and is not a folder
 bool IsLink(const std::u16string& path);
-bool GetFileSize(const std::u16string& path, uint64_t* size);
+bool FileSizeOf(const std::u16string& path, uint64_t* size);
 
 // Times in 100-nanosecond ticks since 1601-01-01 UTC (the Windows file time) on both platforms.
 struct FileTimes {
@@ -111,7 +113,7 @@ bool RemoveFolderTree(const std::u16string& path);
 // Renames or moves a file or folder; fails when `to` exists.
 bool RenamePath(const std::u16string& from, const std::u16string& to);
 // Renames a file over an existing one in one step.
-bool ReplaceFile(const std::u16string& from, const std::u16string& to);
+bool RenameReplacing(const std::u16string& from, const std::u16string& to);
 
 // The folder of the running program, ending with its separator.
 std::u16string ExecutableFolder();

@@ -20,9 +20,9 @@ bool IsSafeName(std::u16string_view name);
 bool IsInsideRoot(std::u16string_view root, std::u16string_view path);
 
 // Joins a relative path taken from outside (a zip entry, a result's folder and file names)
-// below `root`: every part between separators must be a safe name ("a/b/", "a\\b" and a
-// trailing separator are fine; "", "/x", "C:x", "..", "a//b" are not). The result uses
-// backslashes. False, and `out` untouched, when the path is refused.
+// below `root`: every part between separators must be a safe name. "a/b/", "a\\b" and a
+// trailing separator are fine, doubled separators count as one; "", "/x", "C:x", ".." and
+// "a/../b" are refused. The result uses backslashes. False, and `out` untouched, when refused.
 bool JoinInsideRoot(std::u16string_view root, std::u16string_view relative, std::u16string* out);
 
 }  // namespace base

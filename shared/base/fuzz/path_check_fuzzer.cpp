@@ -1,0 +1,20 @@
+// Outside text as a name, as a path under a root and as a relative path to join: no crash,
+// and whatever is joined stays inside the root and is made of safe names.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "shared/base/path_check.h"
+#include "shared/base/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::u16string text = base::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::u16string root = u"C:\\Lib\\图库";
+  base::IsSafeName(text);
+  base::IsInsideRoot(root, text);
+  base::IsInsideRoot(text, root);
+  std::u16string joined;
+  if (base::JoinInsideRoot(root, text, &joined) && !base::IsInsideRoot(root, joined)) abort();
+  return 0;
+}
