@@ -1,4 +1,4 @@
-#include "xml/code_pages.h"
+#include "shared/xml/code_pages.h"
 
 #include <array>
 #include <string>
@@ -7,7 +7,7 @@ namespace {
 
 struct NamedCodePage {
   std::u16string_view name;
-  int code_page;
+  int codePage;
 };
 
 // Names as the platforms' converters and web pages spell them, lower case.
@@ -416,7 +416,7 @@ int CodePageOfName(std::u16string_view name) {
   }
   static const NameHashTable table;
   for (int i = table.heads[BucketOf(lower)]; i >= 0; i = table.next[size_t(i)]) {
-    if (kNamedCodePages[i].name == lower) return kNamedCodePages[i].code_page;
+    if (kNamedCodePages[i].name == lower) return kNamedCodePages[i].codePage;
   }
   return kUnknownCodePage;
 }

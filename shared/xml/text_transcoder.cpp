@@ -1,39 +1,35 @@
-#include "xml/text_transcoder.h"
+#include "shared/xml/text_transcoder.h"
 
 #include <bit>
 #include <cstring>
 #include <string>
 
-#include "xml/code_pages.h"
-#include "xml/text_transcoder_platform.h"
-#include "xml/utf8.h"
-
-using xml_detail::PlatformDecode;
-using xml_detail::PlatformEncode;
+#include "shared/base/text.h"
+#include "shared/xml/code_pages.h"
 
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "UTF-16 text is kept little-endian");
 
-bool HandledHere(int code_page) {
-  return code_page == kUtf16LeCodePage || code_page == kUtf16BeCodePage ||
-         code_page == kUtf8CodePage || code_page == kUtf32CodePage;
+bool HandledHere(int codePage) {
+  return codePage == kUtf16LeCodePage || codePage == kUtf16BeCodePage ||
+         codePage == kUtf8CodePage || codePage == kUtf32CodePage;
 }
 
 int Resolve(std::u16string_view name) {
-  int code_page = CodePageOfName(name);
-  if (code_page == kUnknownCodePage) return kSystemCodePage;
-  if (!HandledHere(code_page) && !xml_detail::PlatformSupportsCodePage(code_page)) {
+  int codePage = CodePageOfName(name);
+  if (codePage == kUnknownCodePage) return kSystemCodePage;
+  if (!HandledHere(codePage) && !base::IsCodePageSupported(codePage)) {
     return kSystemCodePage;
   }
-  return code_page;
+  return codePage;
 }
 
 // Code pages whose converter cannot report characters it failed to map.
-bool LossUndetectable(int code_page) {
-  return (code_page >= 50220 && code_page <= 50222) || code_page == 50225 || code_page == 50227 ||
-         code_page == 50229 || code_page == 52936 || code_page == 54936 ||
-         (code_page >= 57002 && code_page <= 57011) || code_page == 65000 || code_page == 65001;
+bool LossUndetectable(int codePage) {
+  return (codePage >= 50220 && codePage <= 50222) || codePage == 50225 || codePage == 50227 ||
+         codePage == 50229 || codePage == 52936 || codePage == 54936 ||
+         (codePage >= 57002 && codePage <= 57011) || codePage == 65000 || codePage == 65001;
 }
 
 std::u16string Utf32ToUtf16(const uint8_t* bytes, size_t units) {
@@ -78,44 +74,44 @@ std::string Utf16ToUtf32(std::u16string_view text) {
   return out;
 }
 
-std::u16string BytesToUtf16(const uint8_t* bytes, size_t units, bool big_endian) {
+std::u16string BytesToUtf16(const uint8_t* bytes, size_t units, bool bigEndian) {
   std::u16string out(units, u'\0');
   for (size_t i = 0; i < units; ++i) {
     uint8_t a = bytes[2 * i], b = bytes[2 * i + 1];
-    out[i] = big_endian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+    out[i] = bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
   }
   return out;
 }
 
-std::string Utf16ToBytes(std::u16string_view text, bool big_endian) {
+std::string Utf16ToBytes(std::u16string_view text, bool bigEndian) {
   std::string out(text.size() * 2, '\0');
   for (size_t i = 0; i < text.size(); ++i) {
     char high = char(text[i] >> 8), low = char(text[i] & 0xFF);
-    out[2 * i] = big_endian ? high : low;
-    out[2 * i + 1] = big_endian ? low : high;
+    out[2 * i] = bigEndian ? high : low;
+    out[2 * i + 1] = bigEndian ? low : high;
   }
   return out;
 }
 
 }  // namespace
 
-TextTranscoder::TextTranscoder(std::u16string_view source_encoding,
-                               std::u16string_view target_encoding)
-    : source_(Resolve(source_encoding)), target_(Resolve(target_encoding)) {}
+TextTranscoder::TextTranscoder(std::u16string_view sourceEncoding,
+                               std::u16string_view targetEncoding)
+    : m_source(Resolve(sourceEncoding)), m_target(Resolve(targetEncoding)) {}
 
-int TextTranscoder::UnitSize(int code_page) {
-  if (code_page == kUtf16LeCodePage || code_page == kUtf16BeCodePage) return 2;
-  return code_page == kUtf32CodePage ? 4 : 1;
+int TextTranscoder::UnitSize(int codePage) {
+  if (codePage == kUtf16LeCodePage || codePage == kUtf16BeCodePage) return 2;
+  return codePage == kUtf32CodePage ? 4 : 1;
 }
 
-int64_t TextTranscoder::Convert(const void* source, int64_t source_units, void* target,
-                                int64_t target_capacity) {
-  lost_ = false;
+int64_t TextTranscoder::Convert(const void* source, int64_t sourceUnits, void* target,
+                                int64_t targetCapacity) {
+  m_lost = false;
   const auto* bytes = static_cast<const uint8_t*>(source);
-  const size_t units = source_units > 0 ? size_t(source_units) : 0;
+  const size_t units = sourceUnits > 0 ? size_t(sourceUnits) : 0;
   std::u16string decoded;
   std::u16string_view text;
-  switch (source_) {
+  switch (m_source) {
     case kUtf16LeCodePage:
       if (reinterpret_cast<uintptr_t>(source) % alignof(char16_t) == 0) {
         text = std::u16string_view(static_cast<const char16_t*>(source), units);
@@ -128,46 +124,46 @@ int64_t TextTranscoder::Convert(const void* source, int64_t source_units, void* 
       break;
     case kUtf8CodePage:
       // Into UTF-32 a broken sequence is "?", as that converter writes it.
-      decoded =
-          xml_detail::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes), units),
-                                  target_ == kUtf32CodePage ? u'?' : char16_t(0xFFFD));
+      decoded = base::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes), units),
+                                  m_target == kUtf32CodePage ? u'?' : char16_t(0xFFFD));
       break;
     case kUtf32CodePage:
       decoded = Utf32ToUtf16(bytes, units);
       break;
     default:
-      decoded =
-          PlatformDecode(source_, std::string_view(reinterpret_cast<const char*>(bytes), units));
+      decoded = base::DecodeCodePage(m_source,
+                                     std::string_view(reinterpret_cast<const char*>(bytes), units));
   }
   if (text.data() == nullptr) text = decoded;
 
   int64_t produced;
   std::string encoded;
-  if (target_ == kUtf16LeCodePage) {
+  if (m_target == kUtf16LeCodePage) {
     produced = int64_t(text.size());
     if (target) {
-      produced = std::min(produced, target_capacity);
+      produced = std::min(produced, targetCapacity);
       std::memcpy(target, text.data(), size_t(produced) * 2);
     }
     return produced;
   }
-  switch (target_) {
+  switch (m_target) {
     case kUtf16BeCodePage:
       encoded = Utf16ToBytes(text, true);
       break;
     case kUtf8CodePage:
-      encoded = xml_detail::Utf16ToUtf8(text);
+      encoded = base::Utf16ToUtf8(text);
       break;
     case kUtf32CodePage:
       encoded = Utf16ToUtf32(text);
       break;
     default:
-      encoded = PlatformEncode(target_, text, LossUndetectable(target_) ? nullptr : &lost_);
+      encoded =
+          base::EncodeCodePage(m_target, text, LossUndetectable(m_target) ? nullptr : &m_lost);
   }
-  const int unit = UnitSize(target_);
+  const int unit = UnitSize(m_target);
   produced = int64_t(encoded.size()) / unit;
   if (target) {
-    produced = std::min(produced, target_capacity);
+    produced = std::min(produced, targetCapacity);
     std::memcpy(target, encoded.data(), size_t(produced) * size_t(unit));
   }
   return produced;

@@ -10,26 +10,26 @@
 
 class TextTranscoder {
  public:
-  TextTranscoder(std::u16string_view source_encoding, std::u16string_view target_encoding);
+  TextTranscoder(std::u16string_view sourceEncoding, std::u16string_view targetEncoding);
 
-  int source_code_page() const { return source_; }
-  int target_code_page() const { return target_; }
+  int SourceCodePage() const { return m_source; }
+  int TargetCodePage() const { return m_target; }
   // Bytes per unit: 2 for UTF-16, 4 for UTF-32 (65005), else 1.
-  int source_unit_size() const { return UnitSize(source_); }
-  int target_unit_size() const { return UnitSize(target_); }
+  int SourceUnitSize() const { return UnitSize(m_source); }
+  int TargetUnitSize() const { return UnitSize(m_target); }
 
-  // Converts `source_units` units. Without a target buffer returns how many
+  // Converts `sourceUnits` units. Without a target buffer returns how many
   // target units the conversion needs; with one writes at most
-  // `target_capacity` units and returns how many it wrote.
-  int64_t Convert(const void* source, int64_t source_units, void* target, int64_t target_capacity);
+  // `targetCapacity` units and returns how many it wrote.
+  int64_t Convert(const void* source, int64_t sourceUnits, void* target, int64_t targetCapacity);
   // After Convert: some character could not be represented in the target
   // (reported only where the platform's converter can tell).
-  bool lost() const { return lost_; }
+  bool Lost() const { return m_lost; }
 
  private:
-  static int UnitSize(int code_page);
+  static int UnitSize(int codePage);
 
-  int source_;
-  int target_;
-  bool lost_ = false;
+  int m_source;
+  int m_target;
+  bool m_lost = false;
 };

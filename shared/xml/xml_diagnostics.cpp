@@ -1,6 +1,6 @@
-#include "xml/xml_diagnostics.h"
+#include "shared/xml/xml_diagnostics.h"
 
-#include "xml/xml_entities.h"
+#include "shared/xml/xml_entities.h"
 
 namespace xml_detail {
 
@@ -8,8 +8,8 @@ std::u16string AsciiToUtf16(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
-DiagnosticAttribute::DiagnosticAttribute(std::string_view key_in, int64_t number)
-    : key(key_in), value(AsciiToUtf16(std::to_string(number))) {}
+DiagnosticAttribute::DiagnosticAttribute(std::string_view keyIn, int64_t number)
+    : key(keyIn), value(AsciiToUtf16(std::to_string(number))) {}
 
 namespace {
 
@@ -50,16 +50,16 @@ void UpdateDiagnostic(std::u16string& markup, std::string_view entry,
   // Entries hold no ">" of their own: values are encoded.
   size_t close = markup.find(u"/>", at);
   std::u16string key = u" " + AsciiToUtf16(attribute.key) + u"=\"";
-  size_t key_at = markup.find(key, at);
-  if (key_at == std::u16string::npos || key_at > close) {
+  size_t keyAt = markup.find(key, at);
+  if (keyAt == std::u16string::npos || keyAt > close) {
     std::u16string added;
     AppendAttribute(added, attribute);
     markup.insert(close, added);
     return;
   }
-  size_t value_at = key_at + key.size();
-  size_t value_end = markup.find(u'"', value_at);
-  markup.replace(value_at, value_end - value_at,
+  size_t valueAt = keyAt + key.size();
+  size_t valueEnd = markup.find(u'"', valueAt);
+  markup.replace(valueAt, valueEnd - valueAt,
                  EncodeEntities(attribute.value, EntityContext::kAttribute));
 }
 

@@ -14,9 +14,9 @@ namespace xml_detail {
 inline constexpr size_t kDiagnosticsLimit = 1000;
 
 struct DiagnosticAttribute {
-  DiagnosticAttribute(std::string_view key_in, std::u16string_view value_in)
-      : key(key_in), value(value_in) {}
-  DiagnosticAttribute(std::string_view key_in, int64_t number);
+  DiagnosticAttribute(std::string_view keyIn, std::u16string_view valueIn)
+      : key(keyIn), value(valueIn) {}
+  DiagnosticAttribute(std::string_view keyIn, int64_t number);
 
   std::string_view key;
   std::u16string value;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/xml_element_table.h"
-#include "xml/xml_file.h"
+#include "shared/xml/xml_element_table.h"
+#include "shared/xml/xml_file.h"
 
 class CXmlDocument {
  public:
@@ -20,8 +20,8 @@ class CXmlDocument {
   // Replaces the text, empties the diagnostics and parses; true when the
   // text is well-formed (no markup errors and exactly one top-level element).
   bool SetText(std::u16string text);
-  const std::u16string& GetText() const { return text_; }
-  const std::u16string& GetDiagnostics() const { return diagnostics_; }
+  const std::u16string& GetText() const { return m_text; }
+  const std::u16string& GetDiagnostics() const { return m_diagnostics; }
 
   // Reads and parses a file in any supported encoding; true when it was read
   // and is well-formed. The byte-order mark travels to SaveFile.
@@ -50,32 +50,32 @@ class CXmlDocument {
   // text would outgrow 32-bit offsets.
   bool AddElement(std::u16string_view name, std::u16string_view text = {});
 
-  uint32_t GetFileFlags() const { return file_flags_; }
-  void SetFileFlags(uint32_t flags) { file_flags_ = flags; }
+  uint32_t GetFileFlags() const { return m_fileFlags; }
+  void SetFileFlags(uint32_t flags) { m_fileFlags = flags; }
 
   // Read-only view of the parse result, for callers that inspect structure.
-  const ElementEntry& Entry(int32_t index) const { return entries_[index]; }
-  int32_t EntryCount() const { return free_index_; }
-  int32_t ParentPosition() const { return parent_pos_; }
-  int32_t MainPosition() const { return main_pos_; }
-  int32_t ChildPosition() const { return child_pos_; }
+  const ElementEntry& Entry(int32_t index) const { return m_entries[index]; }
+  int32_t EntryCount() const { return m_freeIndex; }
+  int32_t ParentPosition() const { return m_parentPos; }
+  int32_t MainPosition() const { return m_mainPos; }
+  int32_t ChildPosition() const { return m_childPos; }
 
  private:
   struct OpenElement {
     int32_t entry;
-    int32_t name_start;
-    int32_t name_length;
-    uint32_t name_hash;
+    int32_t nameStart;
+    int32_t nameLength;
+    uint32_t nameHash;
   };
 
   bool Parse();
   int32_t NewEntry();
   void LinkAsLastChild(int32_t parent, int32_t index);
-  void CloseOpenElement(size_t depth, int32_t end_tag_start, int32_t end_tag_length);
-  void UnendOpenElements(size_t from_depth, int32_t offset2);
-  bool EndTagMatches(const OpenElement& open, int32_t name_start, int32_t name_length) const;
-  size_t FindOpenElement(int32_t name_start, int32_t name_length);
-  uint32_t NameHash(int32_t name_start, int32_t name_length) const;
+  void CloseOpenElement(size_t depth, int32_t endTagStart, int32_t endTagLength);
+  void UnendOpenElements(size_t fromDepth, int32_t offset2);
+  bool EndTagMatches(const OpenElement& open, int32_t nameStart, int32_t nameLength) const;
+  size_t FindOpenElement(int32_t nameStart, int32_t nameLength);
+  uint32_t NameHash(int32_t nameStart, int32_t nameLength) const;
   void PushOpenElement(const OpenElement& open);
   void PopOpenElement();
 
@@ -83,19 +83,19 @@ class CXmlDocument {
   std::u16string TextOf(int32_t index) const;
   void ShiftFollowing(int32_t index, int32_t delta);
 
-  std::u16string text_;
-  std::u16string diagnostics_;
-  int32_t parent_pos_ = 0;
-  int32_t main_pos_ = 0;
-  int32_t child_pos_ = 0;
-  bool main_is_element_ = false;
-  int32_t free_index_ = 1;
-  uint32_t file_flags_ = 0;
-  CElementTable entries_;
+  std::u16string m_text;
+  std::u16string m_diagnostics;
+  int32_t m_parentPos = 0;
+  int32_t m_mainPos = 0;
+  int32_t m_childPos = 0;
+  bool m_mainIsElement = false;
+  int32_t m_freeIndex = 1;
+  uint32_t m_fileFlags = 0;
+  CElementTable m_entries;
 
   // Parse state: the stack of open elements. Counts of open names by hash
   // bucket are kept only after the first end tag that does not close the
   // innermost element, so that runs of stray end tags stay linear.
-  std::vector<OpenElement> open_;
-  std::vector<uint32_t> open_name_counts_;
+  std::vector<OpenElement> m_open;
+  std::vector<uint32_t> m_openNameCounts;
 };

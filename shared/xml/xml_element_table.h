@@ -17,17 +17,17 @@ struct ElementEntry {
 
   int32_t start;
   int32_t length;
-  uint32_t tag_lengths;  // low 22 bits: start tag, high 10 bits: end tag
-  uint32_t flags;        // low 16 bits: level, then the flag bits above
+  uint32_t tagLengths;  // low 22 bits: start tag, high 10 bits: end tag
+  uint32_t flags;       // low 16 bits: level, then the flag bits above
   int32_t parent;
-  int32_t first_child;
+  int32_t firstChild;
   int32_t next;
   int32_t prev;  // for the first child: the last child of the same parent
 
-  int32_t StartTagLength() const { return int32_t(tag_lengths & kMaxStartTagLength); }
-  int32_t EndTagLength() const { return int32_t(tag_lengths >> 22); }
-  void SetTagLengths(int32_t start_tag, int32_t end_tag) {
-    tag_lengths = uint32_t(start_tag) | (uint32_t(end_tag) << 22);
+  int32_t StartTagLength() const { return int32_t(tagLengths & kMaxStartTagLength); }
+  int32_t EndTagLength() const { return int32_t(tagLengths >> 22); }
+  void SetTagLengths(int32_t startTag, int32_t endTag) {
+    tagLengths = uint32_t(startTag) | (uint32_t(endTag) << 22);
   }
   int32_t Level() const { return int32_t(flags & kLevelMask); }
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
@@ -48,14 +48,14 @@ class CElementTable {
   void Reset(int32_t capacity);
   // Grows by half the capacity when `index` is not yet room. False when the
   // index space (2^31 entries) or memory is exhausted.
-  bool EnsureRoom(int32_t index) { return index < capacity_ || Grow(index); }
-  int32_t capacity() const { return capacity_; }
+  bool EnsureRoom(int32_t index) { return index < m_capacity || Grow(index); }
+  int32_t Capacity() const { return m_capacity; }
 
   ElementEntry& operator[](int32_t index) {
-    return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+    return m_blocks[index >> kBlockBits][index & (kBlockSize - 1)];
   }
   const ElementEntry& operator[](int32_t index) const {
-    return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+    return m_blocks[index >> kBlockBits][index & (kBlockSize - 1)];
   }
 
  private:
@@ -63,6 +63,6 @@ class CElementTable {
   bool Resize(int64_t capacity);
   void Release();
 
-  std::vector<ElementEntry*> blocks_;
-  int32_t capacity_ = 0;
+  std::vector<ElementEntry*> m_blocks;
+  int32_t m_capacity = 0;
 };

@@ -1,4 +1,4 @@
-#include "xml/xml_entities.h"
+#include "shared/xml/xml_entities.h"
 
 #include <algorithm>
 #include <array>
@@ -354,18 +354,18 @@ uint32_t LookUpNamedReference(std::u16string_view name) {
   // else the one whose first letter has the reference's case (&DAGGER; is
   // Dagger, &dAGGER; dagger).
   uint32_t found = 0;
-  const bool upper_first = key[0] >= 'A' && key[0] <= 'Z';
+  const bool upperFirst = key[0] >= 'A' && key[0] <= 'Z';
   for (auto it = first; it != order.end() && SortedReferences::CompareLower((*it)->name, key) == 0;
        ++it) {
     if (std::strcmp((*it)->name, key) == 0) return (*it)->code;
-    const bool candidate_upper = (*it)->name[0] >= 'A' && (*it)->name[0] <= 'Z';
-    if (found == 0 || candidate_upper == upper_first) found = (*it)->code;
+    const bool candidateUpper = (*it)->name[0] >= 'A' && (*it)->name[0] <= 'Z';
+    if (found == 0 || candidateUpper == upperFirst) found = (*it)->code;
   }
   return found;
 }
 
 void AppendDecodedEntities(std::u16string& out, std::u16string_view text) {
-  size_t copied_from = 0;
+  size_t copiedFrom = 0;
   for (size_t at = text.find(u'&'); at != std::u16string_view::npos; at = text.find(u'&', at + 1)) {
     size_t limit = std::min(text.size(), at + kMaxReferenceLength + 2);
     size_t end = at + 1;
@@ -373,7 +373,7 @@ void AppendDecodedEntities(std::u16string& out, std::u16string_view text) {
     if (end >= limit || text[end] != u';' || end == at + 1) continue;
     uint32_t code = ReferenceCode(text.substr(at + 1, end - at - 1));
     if (code == 0) continue;
-    out.append(text.substr(copied_from, at - copied_from));
+    out.append(text.substr(copiedFrom, at - copiedFrom));
     if (code >= 0x10000) {
       code -= 0x10000;
       out += char16_t(0xD800 + (code >> 10));
@@ -381,10 +381,10 @@ void AppendDecodedEntities(std::u16string& out, std::u16string_view text) {
     } else {
       out += char16_t(code);
     }
-    copied_from = end + 1;
+    copiedFrom = end + 1;
     at = end;
   }
-  out.append(text.substr(copied_from));
+  out.append(text.substr(copiedFrom));
 }
 
 std::u16string DecodeEntities(std::u16string_view text) {

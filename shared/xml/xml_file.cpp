@@ -1,18 +1,17 @@
-#include "xml/xml_file.h"
+#include "shared/xml/xml_file.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "xml/platform_file.h"
-#include "xml/text_transcoder.h"
-#include "xml/utf8.h"
-#include "xml/xml_diagnostics.h"
-#include "xml/xml_names.h"
-#include "xml/xml_scanner.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
+#include "shared/xml/text_transcoder.h"
+#include "shared/xml/xml_diagnostics.h"
+#include "shared/xml/xml_names.h"
+#include "shared/xml/xml_scanner.h"
 
 using xml_detail::AddDiagnostic;
-using xml_detail::CPlatformFile;
 using xml_detail::NameCase;
 using xml_detail::NameMatches;
 
@@ -27,7 +26,7 @@ struct ByteOrderMark {
   size_t length;
   const char16_t* encoding;
   uint32_t flag;
-  int unit_size;
+  int unitSize;
 };
 
 // In the order they are checked when reading and looked for when writing.
@@ -39,8 +38,8 @@ constexpr ByteOrderMark kByteOrderMarks[] = {
 constexpr uint32_t kByteOrderFlags = kUtf8Signature | kUtf16LeFile | kUtf16BeFile;
 
 void AddFileError(std::u16string& findings) {
-  xml_detail::SystemError error = CPlatformFile::LastError();
-  AddDiagnostic(findings, "file_error", {{"msg", error.message}, {"n", error.number}});
+  base::FileError error = base::LastFileError();
+  AddDiagnostic(findings, "file_error", {{"msg", error.message}, {"n", int64_t(error.number)}});
 }
 
 // Loose by design: only the lead byte's length bits and the top bit of each
@@ -100,37 +99,37 @@ std::u16string SniffDeclaredEncoding(std::u16string_view text) {
   const int32_t end = int32_t(std::min<size_t>(text.size(), std::numeric_limits<int32_t>::max()));
   text = text.substr(0, size_t(end));
   xml_detail::CNodeScanner scanner(text.data(), end, nullptr);
-  bool inside_html = false;
+  bool insideHtml = false;
   for (int32_t pos = 0;;) {
     const xml_detail::ScannedNode node = scanner.Scan(pos);
-    const size_t node_start = size_t(node.start);
-    const size_t node_end = node_start + size_t(node.length);
+    const size_t nodeStart = size_t(node.start);
+    const size_t nodeEnd = nodeStart + size_t(node.length);
     pos = node.start + node.length;
     switch (node.kind) {
       case NodeKind::kProcessingInstruction: {
         if (node.start != 0) break;
         if (!NameMatches(xml_detail::ReadName(text, 2), u"xml", NameCase::kIgnoreAscii)) break;
         auto encoding =
-            xml_detail::FindAttribute(text, 2, node_end, u"encoding", NameCase::kIgnoreAscii);
+            xml_detail::FindAttribute(text, 2, nodeEnd, u"encoding", NameCase::kIgnoreAscii);
         return encoding ? std::u16string(*encoding) : std::u16string();
       }
       case NodeKind::kElement: {
-        std::u16string_view name = xml_detail::ReadName(text, node_start + 1);
-        if (!inside_html) {
+        std::u16string_view name = xml_detail::ReadName(text, nodeStart + 1);
+        if (!insideHtml) {
           if (!NameMatches(name, u"html", NameCase::kIgnoreAscii)) return {};
-          inside_html = true;
+          insideHtml = true;
           break;
         }
         if (!NameMatches(name, u"meta", NameCase::kIgnoreAscii)) break;
-        auto equiv = xml_detail::FindAttribute(text, node_start + 1, node_end, u"http-equiv",
+        auto equiv = xml_detail::FindAttribute(text, nodeStart + 1, nodeEnd, u"http-equiv",
                                                NameCase::kIgnoreAscii);
         if (!equiv || !EqualsIgnoringAsciiCase(*equiv, u"Content-Type")) break;
-        auto content = xml_detail::FindAttribute(text, node_start + 1, node_end, u"content",
+        auto content = xml_detail::FindAttribute(text, nodeStart + 1, nodeEnd, u"content",
                                                  NameCase::kIgnoreAscii);
         return content ? CharsetOfContent(*content) : std::u16string();
       }
       case NodeKind::kEndTag:
-        if (NameMatches(xml_detail::ReadName(text, node_start + 2), u"head",
+        if (NameMatches(xml_detail::ReadName(text, nodeStart + 2), u"head",
                         NameCase::kIgnoreAscii)) {
           return {};
         }
@@ -145,10 +144,10 @@ std::u16string SniffDeclaredEncoding(std::u16string_view text) {
 }
 
 bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16string& diagnostics,
-                     uint32_t& file_flags) {
+                     uint32_t& fileFlags) {
   std::u16string findings;
   text.clear();
-  CPlatformFile file;
+  base::CFile file;
   auto fail = [&] {
     AddFileError(findings);
     diagnostics = findings;
@@ -173,7 +172,7 @@ bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16s
   std::string bytes(size_t(size), '\0');
   const int64_t head = std::min(size, kSniffedBytes);
   if (file.Read(bytes.data(), head) != head) return fail();
-  file_flags &= ~kByteOrderFlags;
+  fileFlags &= ~kByteOrderFlags;
   const ByteOrderMark* bom = nullptr;
   for (const ByteOrderMark& mark : kByteOrderMarks) {
     if (size_t(head) >= mark.length && bytes.compare(0, mark.length, mark.bytes) == 0) {
@@ -183,33 +182,33 @@ bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16s
   }
   std::u16string encoding;
   size_t skipped = 0;
-  int unit_size = 1;
+  int unitSize = 1;
   if (bom) {
-    file_flags |= bom->flag;
+    fileFlags |= bom->flag;
     encoding = bom->encoding;
     skipped = bom->length;
-    unit_size = bom->unit_size;
+    unitSize = bom->unitSize;
     AddDiagnostic(findings, "bom");
   } else {
-    encoding = SniffDeclaredEncoding(
-        xml_detail::Utf8ToUtf16(std::string_view(bytes.data(), size_t(head))));
+    encoding =
+        SniffDeclaredEncoding(base::Utf8ToUtf16(std::string_view(bytes.data(), size_t(head))));
     if (encoding.empty() && bytes[0] == '<') encoding = u"UTF-8";
   }
 
   if (size > head && file.Read(bytes.data() + head, size - head) != size - head) return fail();
-  const size_t content_bytes = size_t(size) - skipped;
+  const size_t contentBytes = size_t(size) - skipped;
   AddDiagnostic(findings, "read",
-                {{"encoding", encoding}, {"length", int64_t(content_bytes) / unit_size}});
+                {{"encoding", encoding}, {"length", int64_t(contentBytes) / unitSize}});
 
-  if (unit_size == 2) {
-    const bool big_endian = bom->flag == kUtf16BeFile;
-    text.resize(content_bytes / 2);
+  if (unitSize == 2) {
+    const bool bigEndian = bom->flag == kUtf16BeFile;
+    text.resize(contentBytes / 2);
     size_t kept = 0;
-    for (size_t i = 0; i < content_bytes / 2; ++i) {
+    for (size_t i = 0; i < contentBytes / 2; ++i) {
       const uint8_t first = uint8_t(bytes[skipped + 2 * i]),
                     second = uint8_t(bytes[skipped + 2 * i + 1]);
       const char16_t unit =
-          big_endian ? char16_t((first << 8) | second) : char16_t((second << 8) | first);
+          bigEndian ? char16_t((first << 8) | second) : char16_t((second << 8) | first);
       if (unit != 0) text[kept++] = unit;
     }
     if (kept != text.size()) {
@@ -217,11 +216,11 @@ bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16s
     }
     text.resize(kept);
     // The units were assembled in reading order above, which is the swap.
-    if (big_endian) AddDiagnostic(findings, "endian_swap");
+    if (bigEndian) AddDiagnostic(findings, "endian_swap");
   } else {
-    auto kept_end = std::remove(bytes.begin() + std::ptrdiff_t(skipped), bytes.end(), '\0');
-    const size_t removed = size_t(bytes.end() - kept_end);
-    bytes.erase(kept_end, bytes.end());
+    auto keptEnd = std::remove(bytes.begin() + std::ptrdiff_t(skipped), bytes.end(), '\0');
+    const size_t removed = size_t(bytes.end() - keptEnd);
+    bytes.erase(keptEnd, bytes.end());
     if (removed) AddDiagnostic(findings, "nulls_removed", {{"count", int64_t(removed)}});
     std::string_view content(bytes.data() + skipped, bytes.size() - skipped);
     if (encoding.empty()) {
@@ -232,10 +231,10 @@ bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16s
       AddDiagnostic(findings, "utf8_detection");
     }
     TextTranscoder transcoder(encoding, u"UTF-16");
-    const int64_t source_units = int64_t(content.size()) / transcoder.source_unit_size();
-    const int64_t needed = transcoder.Convert(content.data(), source_units, nullptr, 0);
+    const int64_t sourceUnits = int64_t(content.size()) / transcoder.SourceUnitSize();
+    const int64_t needed = transcoder.Convert(content.data(), sourceUnits, nullptr, 0);
     text.resize(size_t(needed));
-    text.resize(size_t(transcoder.Convert(content.data(), source_units, text.data(), needed)));
+    text.resize(size_t(transcoder.Convert(content.data(), sourceUnits, text.data(), needed)));
     AddDiagnostic(findings, "converted_to",
                   {{"encoding", u"UTF-16"}, {"length", int64_t(text.size())}});
   }
@@ -245,17 +244,18 @@ bool ReadDecodedFile(const std::u16string& path, std::u16string& text, std::u16s
 }
 
 bool WriteEncodedFile(const std::u16string& path, std::u16string_view text,
-                      std::u16string& diagnostics, uint32_t& file_flags) {
+                      std::u16string& diagnostics, uint32_t& fileFlags) {
   std::u16string findings;
-  CPlatformFile file;
-  if (!file.OpenForWriting(path)) {
+  // The old file stays as it was until the new content is complete on disk.
+  base::CAtomicFile file;
+  if (!file.Begin(path)) {
     AddFileError(findings);
     diagnostics = findings;
     return false;
   }
   bool ok = true;
   auto write = [&](const void* data, size_t count) {
-    if (ok && file.Write(data, int64_t(count)) != int64_t(count)) {
+    if (ok && !file.Write(data, int64_t(count))) {
       AddFileError(findings);
       ok = false;
     }
@@ -264,7 +264,7 @@ bool WriteEncodedFile(const std::u16string& path, std::u16string_view text,
 
   const ByteOrderMark* bom = nullptr;
   for (const ByteOrderMark& mark : kByteOrderMarks) {
-    if (file_flags & mark.flag) {
+    if (fileFlags & mark.flag) {
       bom = &mark;
       break;
     }
@@ -280,33 +280,33 @@ bool WriteEncodedFile(const std::u16string& path, std::u16string_view text,
 
   if (ok && text.empty()) {
     AddDiagnostic(findings, "write", {{"encoding", encoding}, {"length", 0}});
-  } else if (ok && bom && bom->unit_size == 2) {
-    const bool big_endian = bom->flag == kUtf16BeFile;
+  } else if (ok && bom && bom->unitSize == 2) {
+    const bool bigEndian = bom->flag == kUtf16BeFile;
     std::string bytes(text.size() * 2, '\0');
     for (size_t i = 0; i < text.size(); ++i) {
       const char high = char(text[i] >> 8), low = char(text[i] & 0xFF);
-      bytes[2 * i] = big_endian ? high : low;
-      bytes[2 * i + 1] = big_endian ? low : high;
+      bytes[2 * i] = bigEndian ? high : low;
+      bytes[2 * i + 1] = bigEndian ? low : high;
     }
-    if (big_endian) AddDiagnostic(findings, "endian_swap");
+    if (bigEndian) AddDiagnostic(findings, "endian_swap");
     if (write(bytes.data(), bytes.size())) {
       AddDiagnostic(findings, "write", {{"encoding", encoding}, {"length", int64_t(text.size())}});
     }
   } else if (ok) {
     TextTranscoder transcoder(u"UTF-16", encoding);
     const int64_t needed = transcoder.Convert(text.data(), int64_t(text.size()), nullptr, 0);
-    std::string bytes(size_t(needed) * size_t(transcoder.target_unit_size()), '\0');
+    std::string bytes(size_t(needed) * size_t(transcoder.TargetUnitSize()), '\0');
     const int64_t written =
         transcoder.Convert(text.data(), int64_t(text.size()), bytes.data(), needed);
-    bytes.resize(size_t(written) * size_t(transcoder.target_unit_size()));
+    bytes.resize(size_t(written) * size_t(transcoder.TargetUnitSize()));
     AddDiagnostic(findings, "converted_from",
                   {{"encoding", u"UTF-16"}, {"length", int64_t(text.size())}});
-    if (transcoder.lost()) AddDiagnostic(findings, "conversion_loss");
+    if (transcoder.Lost()) AddDiagnostic(findings, "conversion_loss");
     if (write(bytes.data(), bytes.size())) {
       AddDiagnostic(findings, "write", {{"encoding", encoding}, {"length", int64_t(bytes.size())}});
     }
   }
-  if (!file.Close()) {
+  if (ok && !file.Commit()) {
     AddFileError(findings);
     ok = false;
   }

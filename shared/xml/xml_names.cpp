@@ -1,6 +1,6 @@
-#include "xml/xml_names.h"
+#include "shared/xml/xml_names.h"
 
-#include "xml/xml_scanner.h"
+#include "shared/xml/xml_scanner.h"
 
 namespace xml_detail {
 
@@ -22,16 +22,16 @@ size_t SkipUntilClass(std::u16string_view text, size_t pos, size_t limit, uint8_
 
 }  // namespace
 
-std::u16string_view ReadName(std::u16string_view text, size_t name_pos) {
-  size_t begin = SkipWhitespace(text, name_pos, text.size());
+std::u16string_view ReadName(std::u16string_view text, size_t namePos) {
+  size_t begin = SkipWhitespace(text, namePos, text.size());
   size_t end = SkipUntilClass(text, begin, text.size(), kNameStop);
   return text.substr(begin, end - begin);
 }
 
-bool NameMatches(std::u16string_view name, std::u16string_view requested, NameCase name_case) {
+bool NameMatches(std::u16string_view name, std::u16string_view requested, NameCase nameCase) {
   if (name.empty() || requested.empty() || requested[0] == u'/') return false;
   if (name.size() > requested.size()) return false;
-  bool exact = name_case == NameCase::kExact;
+  bool exact = nameCase == NameCase::kExact;
   for (size_t i = 0; i < name.size(); ++i) {
     char16_t a = name[i], b = requested[i];
     if (a == b) {
@@ -45,19 +45,19 @@ bool NameMatches(std::u16string_view name, std::u16string_view requested, NameCa
   return after == u' ' || after == u'/' || after == u'=' || after == u'[' || after == u']';
 }
 
-std::optional<std::u16string_view> FindAttribute(std::u16string_view text, size_t name_pos,
+std::optional<std::u16string_view> FindAttribute(std::u16string_view text, size_t namePos,
                                                  size_t limit, std::u16string_view requested,
-                                                 NameCase name_case) {
+                                                 NameCase nameCase) {
   if (limit > text.size()) limit = text.size();
-  size_t pos = SkipUntilClass(text, SkipWhitespace(text, name_pos, limit), limit, kNameStop);
+  size_t pos = SkipUntilClass(text, SkipWhitespace(text, namePos, limit), limit, kNameStop);
   // Tokens: a quoted string, "=", a value after "=", or an attribute name.
-  std::optional<std::u16string_view> pending_name;
-  bool after_equals = false;
+  std::optional<std::u16string_view> pendingName;
+  bool afterEquals = false;
   for (;;) {
     pos = SkipWhitespace(text, pos, limit);
     if (pos >= limit) break;
     char16_t c = text[pos];
-    if (after_equals) {
+    if (afterEquals) {
       std::u16string_view value;
       if (c == u'"' || c == u'\'') {
         size_t close = text.find(c, pos + 1);
@@ -70,19 +70,19 @@ std::optional<std::u16string_view> FindAttribute(std::u16string_view text, size_
         value = text.substr(pos, end - pos);
         pos = end;
       }
-      if (pending_name && NameMatches(*pending_name, requested, name_case)) return value;
-      pending_name.reset();
-      after_equals = false;
+      if (pendingName && NameMatches(*pendingName, requested, nameCase)) return value;
+      pendingName.reset();
+      afterEquals = false;
       continue;
     }
     if (c == u'=') {
-      after_equals = true;
+      afterEquals = true;
       ++pos;
       continue;
     }
     // A name written without "=" is its own value.
-    if (pending_name && NameMatches(*pending_name, requested, name_case)) return pending_name;
-    pending_name.reset();
+    if (pendingName && NameMatches(*pendingName, requested, nameCase)) return pendingName;
+    pendingName.reset();
     if (c == u'/' || c == u'>' || c == u'?') break;
     if (c == u'"' || c == u'\'') {
       size_t close = text.find(c, pos + 1);
@@ -90,11 +90,11 @@ std::optional<std::u16string_view> FindAttribute(std::u16string_view text, size_
       continue;
     }
     size_t end = SkipUntilClass(text, pos, limit, kAttributeNameStop);
-    pending_name = text.substr(pos, end - pos);
+    pendingName = text.substr(pos, end - pos);
     pos = end;
   }
-  if (pending_name && NameMatches(*pending_name, requested, name_case)) {
-    return after_equals ? std::u16string_view() : *pending_name;
+  if (pendingName && NameMatches(*pendingName, requested, nameCase)) {
+    return afterEquals ? std::u16string_view() : *pendingName;
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
-#include "xml/xml_scanner.h"
+#include "shared/xml/xml_scanner.h"
 
-#include "xml/xml_diagnostics.h"
+#include "shared/xml/xml_diagnostics.h"
 
 namespace xml_detail {
 
@@ -73,34 +73,34 @@ const uint8_t kCharClasses[256] = {
 };
 
 ScannedNode CNodeScanner::ReportUnterminated(int32_t pos, NodeKind kind) const {
-  if (diagnostics_) {
-    AddDiagnostic(*diagnostics_, "unterminated_tag_syntax",
+  if (m_diagnostics) {
+    AddDiagnostic(*m_diagnostics, "unterminated_tag_syntax",
                   {{"type", AsciiToUtf16(KindName(kind))}, {"offset", pos}});
   }
-  return {NodeKind::kErrorNode, pos, end_ - pos, 0, false};
+  return {NodeKind::kErrorNode, pos, m_end - pos, 0, false};
 }
 
 // Everything but start and end tags, which ScanMarkup reads itself.
-CNodeScanner::Markup CNodeScanner::ScanOtherMarkup(int32_t pos, bool inside_doctype) const {
+CNodeScanner::Markup CNodeScanner::ScanOtherMarkup(int32_t pos, bool insideDoctype) const {
   int32_t i = pos + 1;
-  if (i >= end_) return Unterminated(NodeKind::kErrorNode);
-  char16_t c = text_[i];
+  if (i >= m_end) return Unterminated(NodeKind::kErrorNode);
+  char16_t c = m_text[i];
   if (c == u'?') return ScanToDelimiter(pos, NodeKind::kProcessingInstruction, u'?', false);
   if (c != u'!') return ScanErrorNode(pos, "first_tag_syntax");
-  if (i + 1 >= end_) return Unterminated(NodeKind::kErrorNode);
-  char16_t c2 = text_[i + 1];
-  if (inside_doctype) {
+  if (i + 1 >= m_end) return Unterminated(NodeKind::kErrorNode);
+  char16_t c2 = m_text[i + 1];
+  if (insideDoctype) {
     if (c2 == u'A' || c2 == u'E' || c2 == u'N') return ScanInnerDeclaration(pos);
-    if (c2 == u'-' && i + 2 < end_ && text_[i + 2] == u'-') {
+    if (c2 == u'-' && i + 2 < m_end && m_text[i + 2] == u'-') {
       return ScanToDelimiter(pos, NodeKind::kComment, u'-', true);
     }
-    if (c2 == u'-' && i + 2 >= end_) return Unterminated(NodeKind::kErrorNode);
+    if (c2 == u'-' && i + 2 >= m_end) return Unterminated(NodeKind::kErrorNode);
     return ScanErrorNode(pos, "doctype_tag_syntax");
   }
   if (c2 == u'D') return ScanDoctype(pos);
   if (c2 != u'-' && c2 != u'[') return ScanErrorNode(pos, "exclamation_tag_syntax");
-  if (i + 2 >= end_) return Unterminated(NodeKind::kErrorNode);
-  char16_t c3 = text_[i + 2];
+  if (i + 2 >= m_end) return Unterminated(NodeKind::kErrorNode);
+  char16_t c3 = m_text[i + 2];
   if (c2 == u'-') {
     if (c3 != u'-') return ScanErrorNode(pos, "comment_tag_syntax");
     return ScanToDelimiter(pos, NodeKind::kComment, u'-', true);
@@ -109,14 +109,14 @@ CNodeScanner::Markup CNodeScanner::ScanOtherMarkup(int32_t pos, bool inside_doct
   return ScanToDelimiter(pos, NodeKind::kCdataSection, u']', true);
 }
 
-// Ends at the first ">" preceded by `before` (twice when `two_before`), as
+// Ends at the first ">" preceded by `before` (twice when `twoBefore`), as
 // long as the delimiter lies wholly after the node's start.
 CNodeScanner::Markup CNodeScanner::ScanToDelimiter(int32_t pos, NodeKind kind, char16_t before,
-                                                   bool two_before) const {
-  const int32_t delimiter_length = two_before ? 3 : 2;
-  for (int32_t i = pos + 2; i < end_; ++i) {
-    if (text_[i] != u'>' || i - pos <= delimiter_length) continue;
-    if (text_[i - 1] == before && (!two_before || text_[i - 2] == before)) {
+                                                   bool twoBefore) const {
+  const int32_t delimiterLength = twoBefore ? 3 : 2;
+  for (int32_t i = pos + 2; i < m_end; ++i) {
+    if (m_text[i] != u'>' || i - pos <= delimiterLength) continue;
+    if (m_text[i - 1] == before && (!twoBefore || m_text[i - 2] == before)) {
       return {kind, i + 1, 0, false, false};
     }
   }
@@ -124,8 +124,8 @@ CNodeScanner::Markup CNodeScanner::ScanToDelimiter(int32_t pos, NodeKind kind, c
 }
 
 CNodeScanner::Markup CNodeScanner::ScanDoctype(int32_t pos) const {
-  for (int32_t i = pos + 3; i < end_;) {
-    char16_t c = text_[i];
+  for (int32_t i = pos + 3; i < m_end;) {
+    char16_t c = m_text[i];
     if (c == u'>') return {NodeKind::kDocumentType, i + 1, 0, false, false};
     if (c != u'<') {
       ++i;
@@ -141,8 +141,8 @@ CNodeScanner::Markup CNodeScanner::ScanDoctype(int32_t pos) const {
 // <!ELEMENT, <!ATTLIST, <!ENTITY, <!NOTATION: up to the first ">" outside quotes.
 CNodeScanner::Markup CNodeScanner::ScanInnerDeclaration(int32_t pos) const {
   char16_t quote = 0;
-  for (int32_t i = pos + 2; i < end_; ++i) {
-    char16_t c = text_[i];
+  for (int32_t i = pos + 2; i < m_end; ++i) {
+    char16_t c = m_text[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == u'"' || c == u'\'') {
@@ -157,10 +157,10 @@ CNodeScanner::Markup CNodeScanner::ScanInnerDeclaration(int32_t pos) const {
 // Reports `error` at the node start; the error node runs to the next ">"
 // outside quotes (inclusive) or to just before the next "<".
 CNodeScanner::Markup CNodeScanner::ScanErrorNode(int32_t pos, const char* error) const {
-  if (diagnostics_) AddDiagnostic(*diagnostics_, error, {{"offset", pos}});
+  if (m_diagnostics) AddDiagnostic(*m_diagnostics, error, {{"offset", pos}});
   char16_t quote = 0;
-  for (int32_t i = pos + 1; i < end_; ++i) {
-    char16_t c = text_[i];
+  for (int32_t i = pos + 1; i < m_end; ++i) {
+    char16_t c = m_text[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == u'"' || c == u'\'') {

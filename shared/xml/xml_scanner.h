@@ -72,8 +72,8 @@ struct ScannedNode {
   int32_t length;
   // Element and EndTag: the tag name as the scanner delimits it (up to
   // whitespace, / or >), starting at start + 1 or start + 2.
-  int32_t name_length;
-  bool empty_element;
+  int32_t nameLength;
+  bool emptyElement;
 };
 
 class CNodeScanner {
@@ -81,19 +81,19 @@ class CNodeScanner {
   // Scans text[0, end). Syntax errors are appended to `diagnostics` when it
   // is not null.
   CNodeScanner(const char16_t* text, int32_t end, std::u16string* diagnostics)
-      : text_(text), end_(end), diagnostics_(diagnostics) {}
+      : m_text(text), m_end(end), m_diagnostics(diagnostics) {}
 
   DX_XML_HOT ScannedNode Scan(int32_t pos) const {
-    if (pos >= end_) return {NodeKind::kEndOfText, pos, 0, 0, false};
-    if (text_[pos] != u'<') return ScanText(pos);
+    if (pos >= m_end) return {NodeKind::kEndOfText, pos, 0, 0, false};
+    if (m_text[pos] != u'<') return ScanText(pos);
     Markup markup = ScanMarkup(pos, false);
     if (markup.unterminated) return ReportUnterminated(pos, markup.kind);
-    return {markup.kind, pos, markup.end - pos, markup.name_length, markup.empty_element};
+    return {markup.kind, pos, markup.end - pos, markup.nameLength, markup.emptyElement};
   }
 
   // Where the text node at `pos` ends: the next "<" or the end of the text.
   int32_t SkipText(int32_t pos) const {
-    return int32_t(FindUnit(text_ + pos, text_ + end_, u'<') - text_);
+    return int32_t(FindUnit(m_text + pos, m_text + m_end, u'<') - m_text);
   }
 
  private:
@@ -101,57 +101,57 @@ class CNodeScanner {
   struct Markup {
     NodeKind kind;
     int32_t end;  // one past the node's last character
-    int32_t name_length;
-    bool empty_element;
+    int32_t nameLength;
+    bool emptyElement;
     bool unterminated;
   };
 
   DX_XML_HOT ScannedNode ScanText(int32_t pos) const {
-    const char16_t* p = text_ + pos;
-    const char16_t* end = text_ + end_;
+    const char16_t* p = m_text + pos;
+    const char16_t* end = m_text + m_end;
     while (p < end && IsWhitespace(*p)) ++p;
     NodeKind kind = NodeKind::kWhitespace;
     if (p < end && *p != u'<') {
       kind = NodeKind::kText;
       p = FindUnit(p, end, u'<');
     }
-    return {kind, pos, int32_t(p - (text_ + pos)), 0, false};
+    return {kind, pos, int32_t(p - (m_text + pos)), 0, false};
   }
 
-  DX_XML_HOT Markup ScanMarkup(int32_t pos, bool inside_doctype) const {
-    if (pos + 1 < end_) {
-      char16_t c = text_[pos + 1];
+  DX_XML_HOT Markup ScanMarkup(int32_t pos, bool insideDoctype) const {
+    if (pos + 1 < m_end) {
+      char16_t c = m_text[pos + 1];
       if (ClassOf(c) & kNameStart) return ScanStartTag(pos);
       if (c == u'/') return ScanEndTag(pos);
     }
-    return ScanOtherMarkup(pos, inside_doctype);
+    return ScanOtherMarkup(pos, insideDoctype);
   }
 
   DX_XML_HOT Markup ScanStartTag(int32_t pos) const {
-    const char16_t* t = text_;
+    const char16_t* t = m_text;
     int32_t i = pos + 1;
-    while (i < end_ && !(ClassOf(t[i]) & kTagNameStop)) ++i;
-    const int32_t name_end = i;
+    while (i < m_end && !(ClassOf(t[i]) & kTagNameStop)) ++i;
+    const int32_t nameEnd = i;
     // Attribute syntax only matters for where the tag ends and whether it is
     // empty: a quoted value hides ">", an unquoted one may swallow a "/".
     enum State { kBetween, kAfterEquals, kUnquoted } state = kBetween;
-    for (; i < end_; ++i) {
+    for (; i < m_end; ++i) {
       char16_t c = t[i];
       if (c == u'>') {
         bool empty = false;
         if (t[i - 1] == u'/') {
           char16_t before = t[i - 2];
-          empty = i - 1 == name_end || state != kUnquoted || IsWhitespace(before) ||
+          empty = i - 1 == nameEnd || state != kUnquoted || IsWhitespace(before) ||
                   before == u'"' || before == u'\'';
         }
-        return {NodeKind::kElement, i + 1, name_end - pos - 1, empty, false};
+        return {NodeKind::kElement, i + 1, nameEnd - pos - 1, empty, false};
       }
       if (state == kBetween) {
         if (c == u'=') state = kAfterEquals;
       } else if (state == kAfterEquals) {
         if (c == u'"' || c == u'\'') {
-          i = int32_t(FindUnit(t + i + 1, t + end_, c) - t);
-          if (i >= end_) break;
+          i = int32_t(FindUnit(t + i + 1, t + m_end, c) - t);
+          if (i >= m_end) break;
           state = kBetween;
         } else if (c != u'=' && !IsWhitespace(c)) {
           state = kUnquoted;
@@ -165,24 +165,24 @@ class CNodeScanner {
 
   DX_XML_HOT Markup ScanEndTag(int32_t pos) const {
     int32_t i = pos + 2;
-    while (i < end_ && !(ClassOf(text_[i]) & kTagNameStop)) ++i;
-    int32_t name_length = i - pos - 2;
-    i = int32_t(FindUnit(text_ + i, text_ + end_, u'>') - text_);
-    if (i >= end_) return Unterminated(NodeKind::kEndTag);
-    return {NodeKind::kEndTag, i + 1, name_length, false, false};
+    while (i < m_end && !(ClassOf(m_text[i]) & kTagNameStop)) ++i;
+    int32_t nameLength = i - pos - 2;
+    i = int32_t(FindUnit(m_text + i, m_text + m_end, u'>') - m_text);
+    if (i >= m_end) return Unterminated(NodeKind::kEndTag);
+    return {NodeKind::kEndTag, i + 1, nameLength, false, false};
   }
 
   ScannedNode ReportUnterminated(int32_t pos, NodeKind kind) const;
-  Markup ScanOtherMarkup(int32_t pos, bool inside_doctype) const;
-  Markup ScanToDelimiter(int32_t pos, NodeKind kind, char16_t before, bool two_before) const;
+  Markup ScanOtherMarkup(int32_t pos, bool insideDoctype) const;
+  Markup ScanToDelimiter(int32_t pos, NodeKind kind, char16_t before, bool twoBefore) const;
   Markup ScanDoctype(int32_t pos) const;
   Markup ScanInnerDeclaration(int32_t pos) const;
   Markup ScanErrorNode(int32_t pos, const char* error) const;
   static Markup Unterminated(NodeKind kind) { return {kind, 0, 0, false, true}; }
 
-  const char16_t* text_;
-  int32_t end_;
-  std::u16string* diagnostics_;
+  const char16_t* m_text;
+  int32_t m_end;
+  std::u16string* m_diagnostics;
 };
 
 }  // namespace xml_detail

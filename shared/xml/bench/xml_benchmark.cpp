@@ -17,8 +17,8 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "xml/utf8.h"
-#include "xml/xml_document.h"
+#include "shared/base/text.h"
+#include "shared/xml/xml_document.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ Document MakeCatalogue() {
     out += "  </item>\r\n";
   }
   out += "</root>\r\n";
-  return {xml_detail::Utf8ToUtf16(out), out};
+  return {base::Utf8ToUtf16(out), out};
 }
 
 // Elements that carry everything in attributes.
@@ -60,7 +60,7 @@ Document MakeAttributeHeavy() {
            "\" flag=\"1\"/>\r\n";
   }
   out += "</root>\r\n";
-  return {xml_detail::Utf8ToUtf16(out), out};
+  return {base::Utf8ToUtf16(out), out};
 }
 
 const Document& Catalogue() {
@@ -177,7 +177,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       // CPU time: the machine is shared, so wall time carries others' load.
-      seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
+      m_seconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
     }
   }
   void Finalize() override {
@@ -194,12 +194,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
           "  %-10s %4.1f MB: CXmlDocument %6.1f MB/s | pugixml UTF-8 %6.1f MB/s (ratio %.2f) |"
           " pugixml UTF-16 %6.1f MB/s (ratio %.2f)\n",
           name, mb, mb / ours, mb / pugi8, pugi8 / ours, mb / pugi16, pugi16 / ours);
-      double ours_in_place = Seconds(std::string("OursInPlace/") + name);
-      double pugi_in_place = Seconds(std::string("PugiInPlace/") + name);
-      if (ours_in_place > 0 && pugi_in_place > 0) {
+      double oursInPlace = Seconds(std::string("OursInPlace/") + name);
+      double pugiInPlace = Seconds(std::string("PugiInPlace/") + name);
+      if (oursInPlace > 0 && pugiInPlace > 0) {
         std::printf(
             "  %-10s in place: CXmlDocument %6.1f MB/s | pugixml UTF-8 %6.1f MB/s (ratio %.2f)\n",
-            name, mb / ours_in_place, mb / pugi_in_place, pugi_in_place / ours_in_place);
+            name, mb / oursInPlace, mb / pugiInPlace, pugiInPlace / oursInPlace);
       }
     }
     double small = Seconds("AddElements/10000"), large = Seconds("AddElements/100000");
@@ -213,10 +213,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
  private:
   double Seconds(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? 0 : it->second;
+    auto it = m_seconds.find(name);
+    return it == m_seconds.end() ? 0 : it->second;
   }
-  std::map<std::string, double> seconds_;
+  std::map<std::string, double> m_seconds;
 };
 
 }  // namespace

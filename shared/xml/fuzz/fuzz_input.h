@@ -8,13 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "xml/utf8.h"
+#include "shared/base/text.h"
 
 inline std::u16string FuzzText(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   if ((data[0] & 1) == 0) {
-    return xml_detail::Utf8ToUtf16(
-        std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    return base::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }
   std::u16string text((size - 1) / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), data + 1, text.size() * 2);

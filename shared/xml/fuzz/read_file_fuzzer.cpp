@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "xml/utf8.h"
-#include "xml/xml_document.h"
-#include "xml/xml_file.h"
+#include "shared/base/text.h"
+#include "shared/xml/xml_document.h"
+#include "shared/xml/xml_file.h"
 
 namespace {
 
 std::u16string TempPath(const char* suffix) {
-  return xml_detail::Utf8ToUtf16("/tmp/dx_xml_fuzz_" + std::to_string(getpid()) + suffix);
+  return base::Utf8ToUtf16("/tmp/dx_xml_fuzz_" + std::to_string(getpid()) + suffix);
 }
 
 }  // namespace
@@ -19,8 +19,8 @@ std::u16string TempPath(const char* suffix) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::u16string input = TempPath(".in");
   static const std::u16string output = TempPath(".out");
-  static const std::string input_native = xml_detail::Utf16ToUtf8(input);
-  FILE* file = std::fopen(input_native.c_str(), "wb");
+  static const std::string inputNative = base::Utf16ToUtf8(input);
+  FILE* file = std::fopen(inputNative.c_str(), "wb");
   if (!file) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);

@@ -2,8 +2,8 @@
 // that every entry describes a range inside the text.
 #include <cstdlib>
 
-#include "fuzz_input.h"
-#include "xml/xml_document.h"
+#include "shared/xml/fuzz/fuzz_input.h"
+#include "shared/xml/xml_document.h"
 
 namespace {
 

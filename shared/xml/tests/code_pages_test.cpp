@@ -1,24 +1,24 @@
-#include "xml/code_pages.h"
+#include "shared/xml/code_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "xml/text_transcoder.h"
-#include "xml/utf8.h"
+#include "shared/base/text.h"
+#include "shared/xml/text_transcoder.h"
 
 namespace {
 
 struct NameCase {
   const char16_t* name;
-  int code_page;
+  int codePage;
 };
 
 class CodePageOfNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(CodePageOfNameTest, Resolves) {
-  EXPECT_EQ(CodePageOfName(GetParam().name), GetParam().code_page)
-      << xml_detail::Utf16ToUtf8(GetParam().name);
+  EXPECT_EQ(CodePageOfName(GetParam().name), GetParam().codePage)
+      << base::Utf16ToUtf8(GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,12 +43,12 @@ TEST(CodePageOfName, LongNamesAreUnknown) {
 std::string Convert(const char16_t* from, const char16_t* to, const std::string& bytes,
                     bool* lost = nullptr) {
   TextTranscoder transcoder(from, to);
-  int64_t units = int64_t(bytes.size()) / transcoder.source_unit_size();
+  int64_t units = int64_t(bytes.size()) / transcoder.SourceUnitSize();
   int64_t needed = transcoder.Convert(bytes.data(), units, nullptr, 0);
-  std::string out(size_t(needed) * size_t(transcoder.target_unit_size()), '\0');
+  std::string out(size_t(needed) * size_t(transcoder.TargetUnitSize()), '\0');
   int64_t written = transcoder.Convert(bytes.data(), units, out.data(), needed);
   EXPECT_EQ(written, needed);
-  if (lost) *lost = transcoder.lost();
+  if (lost) *lost = transcoder.Lost();
   return out;
 }
 

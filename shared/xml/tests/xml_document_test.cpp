@@ -1,23 +1,23 @@
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "xml/utf8.h"
+#include "shared/base/text.h"
 
 namespace {
 
 std::string Narrow(const std::u16string& text) {
-  return xml_detail::Utf16ToUtf8(text);
+  return base::Utf16ToUtf8(text);
 }
 
 // --- Well-formedness and diagnostics -------------------------------------------
 
 struct ParseCase {
   const char16_t* text;
-  bool well_formed;
+  bool wellFormed;
   const char16_t* diagnostics;
 };
 
@@ -26,7 +26,7 @@ class ParseTest : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseTest, ResultAndDiagnostics) {
   const ParseCase& c = GetParam();
   CXmlDocument document;
-  EXPECT_EQ(document.SetText(c.text), c.well_formed) << Narrow(c.text);
+  EXPECT_EQ(document.SetText(c.text), c.wellFormed) << Narrow(c.text);
   EXPECT_EQ(Narrow(document.GetDiagnostics()), Narrow(c.diagnostics)) << Narrow(c.text);
 }
 
@@ -96,8 +96,8 @@ TEST(EntryTable, UnendedElementLeavesItsChildrenToItsParent) {
   EXPECT_TRUE(b.Has(ElementEntry::kUnended));
   EXPECT_EQ(b.length, 3);
   EXPECT_EQ(b.EndTagLength(), 0);
-  EXPECT_EQ(b.first_child, 0);
-  EXPECT_EQ(a.first_child, 2);
+  EXPECT_EQ(b.firstChild, 0);
+  EXPECT_EQ(a.firstChild, 2);
   EXPECT_EQ(b.next, 3);
   EXPECT_EQ(document.Entry(3).parent, 1);
   EXPECT_EQ(document.Entry(4).parent, 1);
@@ -148,14 +148,14 @@ TEST(EntryTable, GrowsAcrossBlockBoundaries) {
 
 TEST(EntryTable, OverlongTagsAreBadMarkup) {
   CXmlDocument document;
-  std::u16string long_end_tag = u"</a" + std::u16string(1021, u' ') + u">";
-  EXPECT_FALSE(document.SetText(u"<a>" + long_end_tag + u"</a>"));
+  std::u16string longEndTag = u"</a" + std::u16string(1021, u' ') + u">";
+  EXPECT_FALSE(document.SetText(u"<a>" + longEndTag + u"</a>"));
   EXPECT_EQ(Narrow(document.GetDiagnostics()), "<tag_too_long offset=\"3\"/>");
   EXPECT_EQ(document.Entry(1).length,
             int32_t(document.GetText().size()));  // closed by the last tag
-  std::u16string long_start_tag =
+  std::u16string longStartTag =
       u"<b" + std::u16string(ElementEntry::kMaxStartTagLength, u' ') + u">";
-  EXPECT_FALSE(document.SetText(u"<a>" + long_start_tag + u"</a>"));
+  EXPECT_FALSE(document.SetText(u"<a>" + longStartTag + u"</a>"));
   EXPECT_EQ(Narrow(document.GetDiagnostics()), "<tag_too_long offset=\"3\"/>");
   EXPECT_TRUE(document.Entry(1).Has(ElementEntry::kHasBadMarkup));
 }
@@ -346,7 +346,7 @@ TEST(AddElement, BuildsTheDocumentedText) {
   for (int32_t i = 0; i < parsed.EntryCount(); ++i) {
     EXPECT_EQ(parsed.Entry(i).start, document.Entry(i).start) << i;
     EXPECT_EQ(parsed.Entry(i).length, document.Entry(i).length) << i;
-    EXPECT_EQ(parsed.Entry(i).tag_lengths, document.Entry(i).tag_lengths) << i;
+    EXPECT_EQ(parsed.Entry(i).tagLengths, document.Entry(i).tagLengths) << i;
   }
   document.ResetPosition();
   ASSERT_TRUE(document.FindElement(u"root"));
@@ -383,7 +383,7 @@ TEST_P(AddElementTest, InsertsAndShifts) {
     for (int32_t j = 0; j < document.EntryCount() && !matched; ++j) {
       matched = parsed.Entry(i).start == document.Entry(j).start &&
                 parsed.Entry(i).length == document.Entry(j).length &&
-                parsed.Entry(i).tag_lengths == document.Entry(j).tag_lengths;
+                parsed.Entry(i).tagLengths == document.Entry(j).tagLengths;
     }
     EXPECT_TRUE(matched) << "entry " << i;
   }

@@ -1,4 +1,4 @@
-#include "xml/xml_entities.h"
+#include "shared/xml/xml_entities.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "xml/utf8.h"
+#include "shared/base/text.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ struct DecodeCase {
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, Decodes) {
-  EXPECT_EQ(xml_detail::Utf16ToUtf8(DecodeEntities(GetParam().text)),
-            xml_detail::Utf16ToUtf8(GetParam().decoded))
-      << xml_detail::Utf16ToUtf8(GetParam().text);
+  EXPECT_EQ(base::Utf16ToUtf8(DecodeEntities(GetParam().text)),
+            base::Utf16ToUtf8(GetParam().decoded))
+      << base::Utf16ToUtf8(GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

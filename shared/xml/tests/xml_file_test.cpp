@@ -1,7 +1,7 @@
 // File reading and writing. Built for both platforms: natively against
 // iconv and under Wine against the Windows code page functions, where the
 // system code page is 936 as well.
-#include "xml/xml_file.h"
+#include "shared/xml/xml_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +11,45 @@
 #include <iterator>
 #include <string>
 
-#include "xml/utf8.h"
-#include "xml/xml_document.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
+#include "shared/xml/xml_document.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string Narrow(const std::u16string& text) {
-  return xml_detail::Utf16ToUtf8(text);
+  return base::Utf16ToUtf8(text);
 }
 
 class FileTest : public testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};
-    folder_ =
+    m_folder =
         fs::temp_directory_path() / ("dx_xml_test_" + std::to_string(counter++) + "_" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
   }
   void TearDown() override {
     std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    fs::remove_all(m_folder, ignored);
   }
 
   std::u16string Write(const std::string& name, const std::string& bytes) {
-    fs::path path = folder_ / name;
+    fs::path path = m_folder / name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return path.u16string();
   }
-  std::u16string PathOf(const std::string& name) { return (folder_ / name).u16string(); }
+  std::u16string PathOf(const std::string& name) { return (m_folder / name).u16string(); }
   std::string Read(const std::u16string& path) {
     std::ifstream in(fs::path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder_;
+  fs::path m_folder;
 };
 
 // --- Round trips: the file is written back as it was read ---------------------------
@@ -189,6 +190,21 @@ TEST_F(FileTest, BuiltDocumentIsSavedAsUtf8WithoutBom) {
   EXPECT_EQ(Narrow(document.GetDiagnostics()),
             "<converted_from encoding=\"UTF-16\" length=\"33\"/>"
             "<write encoding=\"UTF-8\" length=\"35\"/>");
+}
+
+TEST_F(FileTest, FailedSaveKeepsTheOldFile) {
+  std::u16string path = Write("keep.xml", "<old/>");
+  CXmlDocument document;
+  document.AddElement(u"root", u"more text than the disk takes");
+  base::SetWriteBudgetForTesting(8);  // the disk fills up after 8 bytes
+  bool saved = document.SaveFile(path);
+  base::SetWriteBudgetForTesting(-1);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Read(path), "<old/>");
+  std::string diagnostics = Narrow(document.GetDiagnostics());
+  EXPECT_NE(diagnostics.find("<file_error msg=\""), std::string::npos) << diagnostics;
+  EXPECT_NE(diagnostics.find("\" n=\"112\"/>"), std::string::npos) << diagnostics;  // disk full
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileTest, LossIsReportedButTheFileIsWritten) {

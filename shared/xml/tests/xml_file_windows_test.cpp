@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 TEST(WindowsFiles, SystemCodePageIsChinese) {
   EXPECT_EQ(GetACP(), 936u);
