@@ -56,12 +56,13 @@ int StatusOf(FaultMode mode) {
   }
 }
 
-// Headers that describe this connection rather than the request; the backend gets its own.
-bool IsConnectionHeader(const std::string& line) {
+// Headers about this connection and the body's framing; the backend gets its own, with the
+// body's length always given (it refuses a POST without one).
+bool IsFramingHeader(const std::string& line) {
   size_t colon = line.find(':');
   std::string name = base::AsciiLowerCopy(std::string_view(line).substr(0, colon));
   return name == "connection" || name == "keep-alive" || name == "proxy-connection" ||
-         name == "expect" || name == "te" || name == "upgrade";
+         name == "expect" || name == "te" || name == "upgrade" || name == "content-length";
 }
 
 int ListenOn(const std::string& address, int port, std::string* error) {
@@ -296,9 +297,9 @@ void CFrontServer::Forward(CConnection& client, const RequestHead& head, const s
   for (char& c : request) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   request += " " + EscapeTarget(head.target) + " HTTP/1.1\r\n";
   for (const std::string& line : head.headerLines) {
-    if (!IsConnectionHeader(line)) request += line + "\r\n";
+    if (!IsFramingHeader(line)) request += line + "\r\n";
   }
-  request += "Connection: close\r\n\r\n";
+  request += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
   request += body;
 
   // The answer's head is read whole first: cutting needs its announced length.
