@@ -164,18 +164,24 @@ void CFrontServer::Stop() {
 void CFrontServer::AcceptLoop() {
   while (true) {
     int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_stopping) {
-      if (fd >= 0) close(fd);
-      return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_stopping) {
+        if (fd >= 0) close(fd);
+        return;
+      }
+      if (fd >= 0 && m_waiting.size() < kMaxWaitingConnections) {
+        m_waiting.push_back(fd);
+        m_wake.notify_one();
+        continue;
+      }
     }
-    if (fd < 0) continue;
-    if (m_waiting.size() >= kMaxWaitingConnections) {
-      close(fd);
-      continue;
+    if (fd >= 0) {
+      close(fd);  // more waiting connections than the service will ever catch up with
+    } else {
+      // Out of descriptors or similar: give the connections in progress time to end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    m_waiting.push_back(fd);
-    m_wake.notify_one();
   }
 }
 

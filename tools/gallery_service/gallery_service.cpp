@@ -1,6 +1,7 @@
 #include "tools/gallery_service/gallery_service.h"
 
 #include <httplib.h>
+#include <signal.h>
 
 #include <chrono>
 
@@ -40,6 +41,8 @@ CGalleryService::CGalleryService(ServiceSettings settings)
 CGalleryService::~CGalleryService() { Stop(); }
 
 bool CGalleryService::Start(std::string* error) {
+  // A client that goes away while TLS writes to it must end that write, not the process.
+  signal(SIGPIPE, SIG_IGN);
   if (!base::CreateFolders(m_settings.dataFolder)) {
     *error = "cannot create the data folder";
     return false;

@@ -292,7 +292,7 @@ PublishResult CGalleryStore::Publish(const std::u16string& libraryFolder, std::u
   return result;
 }
 
-bool CGalleryStore::BuildIndex(const std::vector<LibraryPackage>& libraries,
+void CGalleryStore::BuildIndex(const std::vector<LibraryPackage>& libraries,
                                SearchIndex* index) const {
   for (const LibraryPackage& library : libraries) {
     std::vector<ZipEntryInfo> entries;
@@ -315,7 +315,6 @@ bool CGalleryStore::BuildIndex(const std::vector<LibraryPackage>& libraries,
       }
     }
   }
-  return true;
 }
 
 std::shared_ptr<const SearchIndex> CGalleryStore::CurrentIndex() {

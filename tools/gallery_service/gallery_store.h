@@ -81,7 +81,7 @@ class CGalleryStore {
  private:
   std::u16string PackagesFolder() const;
   std::u16string IndexFile() const;
-  bool BuildIndex(const std::vector<LibraryPackage>& libraries, SearchIndex* index) const;
+  void BuildIndex(const std::vector<LibraryPackage>& libraries, SearchIndex* index) const;
 
   const std::u16string m_dataFolder;
   // A cache of the stored index, so that searches do not read it again while nothing changed.
