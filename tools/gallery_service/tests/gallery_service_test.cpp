@@ -14,7 +14,7 @@
 #include "shared/base/file.h"
 #include "shared/base/text.h"
 #include "tools/gallery_service/tests/service_fixture.h"
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 namespace galleryservice::testing {
 namespace {
