@@ -1,14 +1,14 @@
 // What the whole gallery reads from its surroundings (Windows side): profile
-// values in the registry, program and data folders, the display scale with
-// the shared fonts, and two folder utilities of the library download.
+// values in the registry, program and data folders, the display scale, and the shell
+// rename of the library download.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-#include "display_scale.h"
-#include "gallery_settings.h"
+#include "gallery/app/core/display_scale.h"
+#include "gallery/app/core/gallery_settings.h"
 
 namespace gallery {
 
@@ -30,23 +30,9 @@ const std::u16string& GetProgramFolder();
 // "docDir" when set and existing, else the documents folder; computed once.
 const std::u16string& GetDataFolder();
 
-// The shared display values, set once by InitDisplayScale before any window
-// of the gallery is created.
-struct SharedFonts {
-  HFONT normal = nullptr;
-  HFONT underlined = nullptr;
-  HFONT bold = nullptr;
-  HFONT medium = nullptr;
-  HFONT large = nullptr;
-  HFONT title = nullptr;
-};
+// The display scale from "Rate" and the screen size.
+DisplayScale ReadDisplayScale(int screenWidth, int screenHeight);
 
-void InitDisplayScale(int screenWidth, int screenHeight);
-const DisplayScale& GetDisplayScale();
-const SharedFonts& GetSharedFonts();
-
-// Deletes a folder with everything in it; failures are ignored.
-void DeleteFolderRecursive(const std::u16string& folder);
 // Renames a file or folder through the shell; false when a path is empty,
 // the source is missing or the shell refused.
 bool RenameWithShell(const std::u16string& from, const std::u16string& to);

@@ -1,7 +1,7 @@
 // Entry of Blocara: one application object, started by the framework.
 #include <windows.h>
 
-#include "tessel_app.h"
+#include "gallery/app/tessel_app.h"
 
 namespace {
 CTesselApp theApp;

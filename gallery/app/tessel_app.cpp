@@ -1,14 +1,14 @@
-#include "tessel_app.h"
+#include "gallery/app/tessel_app.h"
 
 #include <commctrl.h>
 #include <gdiplus.h>
 
 #include <memory>
 
-#include "framework/text.h"
-#include "gallery_messages.h"
-#include "launch_markup.h"
-#include "tessel_dlg.h"
+#include "gallery/app/core/launch_markup.h"
+#include "gallery/app/tessel_dlg.h"
+#include "gallery/gallery_messages.h"
+#include "shared/base/wide_text.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool CTesselApp::InitInstance() {
   if (commandLine.empty()) return false;
 
   auto dialog = std::make_unique<CTesselDlg>();
-  dialog->SetLaunchParameters(gallery::ParseLaunchCommandLine(framework::ToU16(commandLine)));
+  dialog->SetLaunchParameters(gallery::ParseLaunchCommandLine(base::ToU16(commandLine)));
   SetMainWindow(dialog.get());
   dialog->DoModal();
   SetMainWindow(nullptr);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "framework/app.h"
+#include "shared/framework/app.h"
 
 class CTesselApp : public framework::CApp {
  protected:

@@ -1,38 +1,18 @@
-#include "tessel_dlg.h"
+#include "gallery/app/tessel_dlg.h"
 
 #include <string>
 
-#include "framework/placement.h"
-#include "framework/text.h"
-#include "gallery_environment.h"
-#include "gallery_messages.h"
-#include "gallery_paths.h"
-#include "resource.h"
+#include "gallery/app/gallery_environment.h"
+#include "gallery/app/resource.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "gallery/gallery_messages.h"
+#include "gallery/model/gallery_paths.h"
+#include "shared/base/wide_text.h"
 
 namespace {
 
-using framework::ScaledRect;
-using framework::ScalePixels;
-
-constexpr COLORREF kTextColour = RGB(51, 51, 51);
 constexpr COLORREF kHintColour = RGB(102, 102, 102);
-constexpr COLORREF kBandColour = RGB(242, 243, 245);
 constexpr COLORREF kFrameColour = RGB(136, 136, 136);
-
-void FillRectColour(HDC dc, const RECT& area, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(dc, &area, brush);
-  ::DeleteObject(brush);
-}
-
-void DrawLabel(HDC dc, const std::wstring& text, RECT area, HFONT font, COLORREF colour,
-               UINT format) {
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
-  ::SetTextColor(dc, colour);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
-  ::SelectObject(dc, oldFont);
-}
 
 void DebugLine(const std::wstring& text) {
   ::OutputDebugStringW(text.c_str());
@@ -42,7 +22,7 @@ std::wstring JoinNames(const std::vector<std::unique_ptr<gallery::GalleryNode>>&
   std::wstring joined;
   for (const auto& node : nodes) {
     if (!joined.empty()) joined += L'|';
-    joined += framework::ToWide(node->name);
+    joined += base::ToWide(node->name);
   }
   return joined;
 }
@@ -65,12 +45,14 @@ bool CTesselDlg::OnInitDialog() {
   Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
-  gallery::InitDisplayScale(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-  float scale = gallery::GetDisplayScale().scale;
+  m_display.Apply(
+      gallery::ReadDisplayScale(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+  m_display.LoadSpriteSheet(gallery::GetProgramFolder() + u"\\TesselSkin\\images" +
+                            m_display.SkinSuffix() + u".png");
 
   // 735 x 454 logical, centred on the desktop, top-most.
-  int width = ScalePixels(735, scale);
-  int height = ScalePixels(454, scale);
+  int width = m_display.Scaled(735);
+  int height = m_display.Scaled(454);
   RECT desktop;
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
   ::SetWindowPos(Handle(), nullptr, desktop.left + (desktop.right - desktop.left - width) / 2,
@@ -96,30 +78,26 @@ bool CTesselDlg::OnEraseBackground(HDC) {
 bool CTesselDlg::OnPaint() {
   PAINTSTRUCT paint;
   HDC dc = ::BeginPaint(Handle(), &paint);
-  float scale = gallery::GetDisplayScale().scale;
-  const gallery::SharedFonts& fonts = gallery::GetSharedFonts();
   RECT client;
   ::GetClientRect(Handle(), &client);
-  FillRectColour(dc, client, RGB(255, 255, 255));
-  RECT topBand = {client.left, client.top, client.right, client.top + ScalePixels(29, scale)};
-  RECT bottomBand = {client.left, client.bottom - ScalePixels(29, scale), client.right,
-                     client.bottom};
-  FillRectColour(dc, topBand, kBandColour);
-  FillRectColour(dc, bottomBand, kBandColour);
-  HBRUSH frame = ::CreateSolidBrush(kFrameColour);
-  ::FrameRect(dc, &client, frame);
-  ::DeleteObject(frame);
-  DrawLabel(dc, L"Tesselo", ScaledRect(11, 0, 100, 30, scale), fonts.normal, kTextColour,
-            DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  DrawLabel(dc, L"（快捷开关：Ctrl+Tab）", ScaledRect(63, 0, 210, 30, scale), fonts.normal,
-            kHintColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  dx::FillSolid(dc, client, dx::kWhite);
+  const int band = m_display.Scaled(29);
+  dx::FillSolid(dc, RECT{client.left, client.top, client.right, client.top + band},
+                dx::kBandColour);
+  dx::FillSolid(dc, RECT{client.left, client.bottom - band, client.right, client.bottom},
+                dx::kBandColour);
+  dx::DrawFrame(dc, client, kFrameColour);
+  dx::DrawLabel(dc, L"Tesselo", m_display.ScaledRect(11, 0, 100, 30), m_display.NormalFont(),
+                dx::kTextColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  dx::DrawLabel(dc, L"（快捷开关：Ctrl+Tab）", m_display.ScaledRect(63, 0, 210, 30),
+                m_display.NormalFont(), kHintColour, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   ::EndPaint(Handle(), &paint);
   return true;
 }
 
 bool CTesselDlg::OnLButtonDown(UINT, POINT point) {
   // The header band moves the window.
-  if (point.y < ScalePixels(30, gallery::GetDisplayScale().scale)) {
+  if (point.y < m_display.Scaled(30)) {
     Post(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
     return true;
   }
@@ -150,11 +128,11 @@ bool CTesselDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 }
 
 void CTesselDlg::OnGalleryAction(WPARAM action, LPARAM) {
-  if (action == gallery::kActionTreeLoaded) m_bReady = true;
+  if (action == gallery::kActionRebuildSidebar) m_bReady = true;
 }
 
 void CTesselDlg::OnTreeLoaded() {
-  Post(gallery::WM_GALLERY_ACTION, gallery::kActionTreeLoaded);
+  Post(gallery::WM_GALLERY_ACTION, gallery::kActionRebuildSidebar);
 }
 
 void CTesselDlg::SetNewFolderEnabled(bool enabled) {
@@ -171,15 +149,14 @@ void CTesselDlg::ReportState(HWND receiver) const {
   if (receiver == nullptr || !::IsWindow(receiver)) return;
   std::wstring state;
   state += L"hwnd=" + std::to_wstring(reinterpret_cast<intptr_t>(m_hHostWnd)) + L"\n";
-  state += L"class=" + framework::ToWide(m_strClass) + L"\n";
-  state += L"search=" + framework::ToWide(m_strSearch) + L"\n";
-  state += L"oper=" + framework::ToWide(m_strOper) + L"\n";
+  state += L"class=" + base::ToWide(m_strClass) + L"\n";
+  state += L"search=" + base::ToWide(m_strSearch) + L"\n";
+  state += L"oper=" + base::ToWide(m_strOper) + L"\n";
   state += L"ready=" + std::to_wstring(m_bReady ? 1 : 0) + L"\n";
   state += L"catalogueRefresh=" + std::to_wstring(m_catalogueRefreshWanted ? 1 : 0) + L"\n";
-  state += L"dataFolder=" + framework::ToWide(gallery::GetDataFolder()) + L"\n";
-  const gallery::DisplayScale& display = gallery::GetDisplayScale();
-  state += L"scale=" + std::to_wstring(static_cast<int>(display.scale * 100.0f + 0.5f)) + L"\n";
-  state += L"skin=" + framework::ToWide(display.skinSuffix) + L"\n";
+  state += L"dataFolder=" + base::ToWide(gallery::GetDataFolder()) + L"\n";
+  state += L"scale=" + std::to_wstring(static_cast<int>(m_display.Scale() * 100.0f + 0.5f)) + L"\n";
+  state += L"skin=" + base::ToWide(m_display.SkinSuffix()) + L"\n";
   if (gallery::GalleryNode* root = m_tree ? m_tree->Root() : nullptr) {
     state += L"libraries=" + JoinNames(root->dirs) + L"\n";
     state += L"recent=" + JoinNames(root->files) + L"\n";
@@ -188,8 +165,8 @@ void CTesselDlg::ReportState(HWND receiver) const {
     }
     for (const auto& library : root->dirs) {
       if (library->name == gallery::kFavouritesName) continue;
-      state += L"categories:" + framework::ToWide(library->name) + L"=" + JoinNames(library->dirs) +
-               L"\n";
+      state +=
+          L"categories:" + base::ToWide(library->name) + L"=" + JoinNames(library->dirs) + L"\n";
     }
   }
   COPYDATASTRUCT data = {gallery::kStateReport,

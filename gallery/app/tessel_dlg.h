@@ -10,9 +10,10 @@
 
 #include <memory>
 
-#include "framework/dialog.h"
-#include "gallery_tree.h"
-#include "launch_markup.h"
+#include "gallery/app/core/launch_markup.h"
+#include "gallery/controls/win/display_values.h"
+#include "gallery/model/gallery_tree.h"
+#include "shared/framework/dialog.h"
 
 class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents {
  public:
@@ -51,6 +52,7 @@ class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents
   int m_nUserId = -1;
   bool m_newFolderEnabled = true;
   bool m_catalogueRefreshWanted = true;  // "RequestNetwork"; the refresh comes with the catalogue
+  dx::CDisplayValues m_display;
   std::unique_ptr<gallery::CGalleryTree> m_tree;
   HICON m_icon = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "control_rules.h"
+#include "gallery/controls/control_rules.h"
 
 #include <algorithm>
 
@@ -10,13 +10,13 @@ std::u16string_view SubclassButtonLabel(std::u16string_view text) {
 }
 
 int CProgressModel::SetPos(int value) {
-  if (value < minimum_ || value > maximum_) return -1;
-  pos_ = uint16_t(value);
+  if (value < m_minimum || value > m_maximum) return -1;
+  m_pos = uint16_t(value);
   return 0;
 }
 
 int CProgressModel::BarWidth(int width) const {
-  return maximum_ == 0 ? 0 : int(int64_t(width) * pos_ / maximum_);
+  return m_maximum == 0 ? 0 : int(int64_t(width) * m_pos / m_maximum);
 }
 
 OverlayPieces ScrollOverlayPieces(int barWidth, int barHeight, int arrowWidth, int thumbTop,

@@ -18,22 +18,22 @@ class CProgressModel {
   // 0 on success; -1 when the value lies outside [minimum, maximum] (unchanged).
   int SetPos(int value);
   void SetRange(uint16_t minimum, uint16_t maximum) {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    m_minimum = minimum;
+    m_maximum = maximum;
   }
-  void SetStep(uint16_t step) { step_ = step; }
-  uint16_t Pos() const { return pos_; }
-  uint16_t Minimum() const { return minimum_; }
-  uint16_t Maximum() const { return maximum_; }
-  uint16_t Step() const { return step_; }
+  void SetStep(uint16_t step) { m_step = step; }
+  uint16_t Pos() const { return m_pos; }
+  uint16_t Minimum() const { return m_minimum; }
+  uint16_t Maximum() const { return m_maximum; }
+  uint16_t Step() const { return m_step; }
   // Width of the bar in a control `width` pixels wide: position / maximum of it.
   int BarWidth(int width) const;
 
  private:
-  uint16_t pos_ = 0;
-  uint16_t minimum_ = 0;
-  uint16_t maximum_ = 100;
-  uint16_t step_ = 10;
+  uint16_t m_pos = 0;
+  uint16_t m_minimum = 0;
+  uint16_t m_maximum = 100;
+  uint16_t m_step = 10;
 };
 
 // One bitmap of the scroll bar overlay, stretched to the given place.

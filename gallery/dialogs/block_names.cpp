@@ -1,4 +1,4 @@
-#include "block_names.h"
+#include "gallery/dialogs/block_names.h"
 
 namespace dx {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "chinese_collation.h"
+#include "gallery/model/chinese_collation.h"
 
 namespace gallery {
 namespace {

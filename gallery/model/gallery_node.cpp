@@ -1,4 +1,4 @@
-#include "gallery_node.h"
+#include "gallery/model/gallery_node.h"
 
 #include <algorithm>
 

@@ -1,6 +1,10 @@
-#include "gallery_paths.h"
+#include "gallery/model/gallery_paths.h"
 
-#include "file_system.h"
+#include <algorithm>
+#include <cstdint>
+
+#include "shared/base/file.h"
+#include "shared/base/text.h"
 
 namespace gallery {
 
@@ -18,19 +22,15 @@ std::u16string NameFromPath(const std::u16string& path, bool keepExtension) {
 bool HasDwgExtension(const std::u16string& name) {
   if (name.size() < 4) return false;
   static constexpr char16_t kExtension[] = u".dwg";
-  for (size_t i = 0; i < 4; ++i) {
-    char16_t c = name[name.size() - 4 + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != kExtension[i]) return false;
-  }
-  return true;
+  return base::EqualsIgnoringAsciiCase(std::u16string_view(name).substr(name.size() - 4),
+                                       kExtension);
 }
 
 std::vector<std::u16string> ListFolder(const std::u16string& folder, bool wantFolders) {
   std::vector<std::u16string> paths;
-  std::vector<fs::FolderEntry> entries;
-  if (!fs::ListEntries(folder, entries)) return paths;
-  for (const fs::FolderEntry& entry : entries) {
+  std::vector<base::FolderEntry> entries;
+  if (!base::ListFolder(folder, &entries)) return paths;
+  for (const base::FolderEntry& entry : entries) {
     bool wanted = wantFolders ? entry.isFolder : !entry.isFolder && HasDwgExtension(entry.name);
     if (wanted) paths.push_back(folder + u"\\" + entry.name);
   }
@@ -38,10 +38,29 @@ std::vector<std::u16string> ListFolder(const std::u16string& folder, bool wantFo
 }
 
 bool CompareNewerFirst(const std::u16string& a, const std::u16string& b) {
-  int64_t timeA = 0;
-  int64_t timeB = 0;
-  if (!fs::CreationTime(a, timeA) || !fs::CreationTime(b, timeB)) return false;
-  return timeA > timeB;
+  base::FileTimes timesA;
+  base::FileTimes timesB;
+  if (!base::GetFileTimes(a, &timesA) || !base::GetFileTimes(b, &timesB)) return false;
+  return timesA.created > timesB.created;
+}
+
+void SortNewerFirst(std::vector<std::u16string>& paths) {
+  // Each file's time is read once, not once per comparison. A file whose time cannot be
+  // read counts as the oldest, which keeps the order a strict one.
+  struct Entry {
+    std::u16string path;
+    int64_t created;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(paths.size());
+  for (std::u16string& path : paths) {
+    base::FileTimes times;
+    int64_t created = base::GetFileTimes(path, &times) ? times.created : INT64_MIN;
+    entries.push_back({std::move(path), created});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.created > b.created; });
+  for (size_t i = 0; i < entries.size(); ++i) paths[i] = std::move(entries[i].path);
 }
 
 }  // namespace gallery

@@ -42,5 +42,7 @@ std::vector<std::u16string> ListFolder(const std::u16string& folder, bool wantFo
 
 // True when a was created later than b; false when a time cannot be read.
 bool CompareNewerFirst(const std::u16string& a, const std::u16string& b);
+// Sorts paths newest first by the order of CompareNewerFirst, reading each file's time once.
+void SortNewerFirst(std::vector<std::u16string>& paths);
 
 }  // namespace gallery

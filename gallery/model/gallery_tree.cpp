@@ -1,21 +1,16 @@
-#include "gallery_tree.h"
+#include "gallery/model/gallery_tree.h"
 
 #include <algorithm>
 
-#include "chinese_collation.h"
-#include "file_system.h"
-#include "gallery_paths.h"
-#include "legacy_favourites.h"
-#include "xml/xml_document.h"
+#include "gallery/model/chinese_collation.h"
+#include "gallery/model/gallery_paths.h"
+#include "gallery/model/legacy_favourites.h"
+#include "shared/base/file.h"
+#include "shared/base/path_check.h"
+#include "shared/xml/xml_document.h"
 
 namespace gallery {
 namespace {
-
-// A library name from Show.xml names one folder directly below the root; a
-// name that would lead elsewhere is not a library.
-bool IsPlainFolderName(const std::u16string& name) {
-  return name != u"." && name != u".." && name.find_first_of(u"\\/:") == std::u16string::npos;
-}
 
 std::unique_ptr<GalleryNode> MakeNode(const std::u16string& owner, const std::u16string& name,
                                       const std::u16string& path, const char16_t* type,
@@ -51,7 +46,7 @@ void CGalleryTree::LoadGalleryTree() {
     LoadFavouritesFolders(*favourites);
     if (favourites->dirs.empty()) {
       std::u16string first = favourites->path + u"\\" + kFirstFavouritesFolder;
-      if (fs::CreateFolderTree(first)) {
+      if (base::CreateFolders(first)) {
         AddChildNode(*favourites,
                      MakeNode(kFavouritesName, kFirstFavouritesFolder, first, kTypeFolder));
       }
@@ -64,11 +59,11 @@ void CGalleryTree::LoadGalleryTree() {
 
 void CGalleryTree::LoadRecentlyUsed() {
   CXmlDocument document;
-  if (!document.LoadFile(fs::HostPath(RecentlyUsedPathOf(m_rootPath)))) return;
+  if (!document.LoadFile(base::HostPath(RecentlyUsedPathOf(m_rootPath)))) return;
   if (!document.FindElement(u"root") || !document.EnterElement()) return;
   while (document.FindElement(u"Item")) {
     std::u16string path = document.GetAttribute(u"path");
-    if (path.empty() || !HasDwgExtension(path) || !fs::PathExists(path)) continue;
+    if (path.empty() || !HasDwgExtension(path) || !base::PathExists(path)) continue;
     AddChildNode(*m_root, MakeNode(kRootName, NameFromPath(path, false), path, kTypeBlock,
                                    document.GetAttribute(u"des")));
   }
@@ -76,7 +71,7 @@ void CGalleryTree::LoadRecentlyUsed() {
 
 GalleryNode* CGalleryTree::EnsureFavouritesNode() {
   std::u16string path = FavouritesPathOf(m_rootPath);
-  if (!fs::CreateFolderTree(path)) return nullptr;
+  if (!base::CreateFolders(path)) return nullptr;
   return AddChildNode(*m_root, MakeNode(kRootName, kFavouritesName, path, kTypeFolder));
 }
 
@@ -89,7 +84,7 @@ void CGalleryTree::LoadFavouritesFolders(GalleryNode& favourites) {
     GalleryNode* folder =
         AddChildNode(favourites, MakeNode(kFavouritesName, folderName, folderPath, kTypeFolder));
     std::vector<std::u16string> blocks = ListFolder(folderPath, false);
-    std::stable_sort(blocks.begin(), blocks.end(), CompareNewerFirst);
+    SortNewerFirst(blocks);
     for (const std::u16string& block : blocks) {
       AddChildNode(*folder, MakeNode(folderName, NameFromPath(block, false), block, kTypeBlock));
     }
@@ -98,14 +93,15 @@ void CGalleryTree::LoadFavouritesFolders(GalleryNode& favourites) {
 
 void CGalleryTree::LoadShownLibraries() {
   CXmlDocument document;
-  if (!document.LoadFile(fs::HostPath(ShowListPathOf(m_rootPath)))) return;
+  if (!document.LoadFile(base::HostPath(ShowListPathOf(m_rootPath)))) return;
   if (!document.FindElement(u"root") || !document.EnterElement()) return;
   size_t added = 0;
   while (added < kMaxShownLibraries && document.FindElement(u"item")) {
     std::u16string name = document.GetElementText();
-    if (name.empty() || !IsPlainFolderName(name)) continue;
+    // A library name from Show.xml names one folder directly below the root.
+    if (!base::IsSafeName(name)) continue;
     std::u16string path = m_rootPath + u"\\" + name;
-    fs::CreateFolderTree(path);
+    base::CreateFolders(path);
     if (FindNodeByPath(m_root.get(), path) != nullptr) continue;
     GalleryNode* library = AddChildNode(*m_root, MakeNode(kRootName, name, path, kTypeFolder));
     ++added;
@@ -149,7 +145,7 @@ void CGalleryTree::ReloadGalleryPath(const std::u16string& pathOrFavourites) {
     return;
   }
   const std::u16string& path = pathOrFavourites;
-  if (!fs::PathExists(path)) {
+  if (!base::PathExists(path)) {
     LoadGalleryTree();
     return;
   }

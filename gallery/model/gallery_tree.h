@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery_node.h"
+#include "gallery/model/gallery_node.h"
 
 namespace gallery {
 

@@ -1,12 +1,13 @@
-#include "legacy_favourites.h"
+#include "gallery/model/legacy_favourites.h"
 
 #include <vector>
 
-#include "file_system.h"
-#include "gallery_paths.h"
-#include "gallery_tree.h"
-#include "profile_file.h"
-#include "xml/xml_document.h"
+#include "gallery/model/gallery_paths.h"
+#include "gallery/model/gallery_tree.h"
+#include "gallery/model/profile_file.h"
+#include "shared/base/file.h"
+#include "shared/base/path_check.h"
+#include "shared/xml/xml_document.h"
 
 namespace gallery {
 namespace {
@@ -67,11 +68,11 @@ class CUserAddWalker {
 
   void CopyOne(const std::u16string& name, const std::u16string& folder) {
     // A name is one file name: nothing that climbs out of the target folder.
-    if (name.empty() || name.find_first_of(u"\\/:") != std::u16string::npos) return;
-    if (!fs::CreateFolderTree(m_target)) return;
+    if (!base::IsSafeName(name + u".dwg")) return;
+    if (!base::CreateFolders(m_target)) return;
     std::u16string source = folder + u"\\" + name + u".dwg";
-    if (!fs::FileExists(source)) return;
-    fs::CopyFileNoOverwrite(source, m_target + u"\\" + name + u".dwg");
+    if (!base::FileExists(source)) return;
+    base::CopyFileNoOverwrite(source, m_target + u"\\" + name + u".dwg");
   }
 
   CXmlDocument& m_document;
@@ -87,19 +88,19 @@ void MigrateLegacyFavourites(const std::u16string& dataFolder, const std::u16str
   std::u16string legacyFolder = dataFolder + u"\\Ovalix\\Magnotile";
   std::u16string favourites = FavouritesPathOf(libraryRoot);
   CXmlDocument document;
-  if (fs::FileExists(legacyFolder + u"\\UserAdd.xml") &&
-      document.LoadFile(fs::HostPath(legacyFolder + u"\\UserAdd.xml"))) {
+  if (base::FileExists(legacyFolder + u"\\UserAdd.xml") &&
+      document.LoadFile(base::HostPath(legacyFolder + u"\\UserAdd.xml"))) {
     CUserAddWalker(document, favourites + u"\\自定义").Walk();
   }
 
   std::u16string myCollect = legacyFolder + u"\\MyCollect";
-  if (fs::FolderExists(myCollect)) {
+  if (base::FolderExists(myCollect)) {
     std::vector<std::u16string> blocks = ListFolder(myCollect, false);
     SortChinese(blocks);
     std::u16string target = favourites + u"\\" + kFirstFavouritesFolder;
-    if (fs::CreateFolderTree(target)) {
+    if (base::CreateFolders(target)) {
       for (const std::u16string& block : blocks) {
-        fs::CopyFileNoOverwrite(block, target + u"\\" + NameFromPath(block, true));
+        base::CopyFileNoOverwrite(block, target + u"\\" + NameFromPath(block, true));
       }
     }
   }

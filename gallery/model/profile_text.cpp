@@ -1,4 +1,4 @@
-#include "profile_text.h"
+#include "gallery/model/profile_text.h"
 
 #include <vector>
 

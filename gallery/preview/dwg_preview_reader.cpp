@@ -1,4 +1,4 @@
-#include "dwg_preview_reader.h"
+#include "gallery/preview/dwg_preview_reader.h"
 
 #include <cstring>
 #include <utility>
@@ -6,9 +6,9 @@
 namespace dx {
 
 bool CMemoryByteSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
-  if (offset > size_ || count > size_ - offset) return false;
+  if (offset > m_size || count > m_size - offset) return false;
   if (count == 0) return true;  // `buffer` may be null for an empty read
-  std::memcpy(buffer, data_ + offset, count);
+  std::memcpy(buffer, m_data + offset, count);
   return true;
 }
 

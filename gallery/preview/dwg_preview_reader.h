@@ -24,13 +24,13 @@ class CByteSource {
 
 class CMemoryByteSource : public CByteSource {
  public:
-  CMemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint64_t Size() const override { return size_; }
+  CMemoryByteSource(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  uint64_t Size() const override { return m_size; }
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
  private:
-  const uint8_t* data_;
-  size_t size_;
+  const uint8_t* m_data;
+  size_t m_size;
 };
 
 // The bitmap block of a preview: a device-independent bitmap without file

@@ -1,4 +1,4 @@
-#include "thumbnail_layout.h"
+#include "gallery/preview/thumbnail_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "label_rules.h"
+#include "gallery/views/label_rules.h"
 
 namespace dx {
 

@@ -1,6 +1,6 @@
-#include "framework/app.h"
+#include "shared/framework/app.h"
 
-#include "framework/dialog.h"
+#include "shared/framework/dialog.h"
 
 namespace framework {
 namespace {

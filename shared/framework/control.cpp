@@ -1,8 +1,8 @@
-#include "framework/control.h"
+#include "shared/framework/control.h"
 
 #include <commctrl.h>
 
-#include "framework/placement.h"
+#include "shared/framework/placement.h"
 
 namespace framework {
 namespace {

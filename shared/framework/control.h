@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "framework/window.h"
+#include "shared/framework/window.h"
 
 namespace framework {
 

@@ -1,8 +1,8 @@
-#include "framework/dialog.h"
+#include "shared/framework/dialog.h"
 
 #include <windowsx.h>
 
-#include "framework/control.h"
+#include "shared/framework/control.h"
 
 namespace framework {
 

@@ -21,7 +21,7 @@
 
 #include <windows.h>
 
-#include "framework/window.h"
+#include "shared/framework/window.h"
 
 namespace framework {
 

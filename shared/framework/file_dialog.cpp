@@ -1,4 +1,4 @@
-#include "framework/file_dialog.h"
+#include "shared/framework/file_dialog.h"
 
 #include <commdlg.h>
 

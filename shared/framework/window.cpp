@@ -1,4 +1,4 @@
-#include "framework/window.h"
+#include "shared/framework/window.h"
 
 #include <vector>
 

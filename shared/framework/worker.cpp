@@ -1,4 +1,4 @@
-#include "framework/worker.h"
+#include "shared/framework/worker.h"
 
 #include <process.h>
 

@@ -1,4 +1,4 @@
-#include "dwg_sample_writer.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,17 +60,17 @@ namespace {
 // Small deterministic generator so a seed always gives the same drawing.
 class CSampleRandom {
  public:
-  explicit CSampleRandom(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  explicit CSampleRandom(uint32_t seed) : m_state(seed * 2654435761u + 1) {}
   uint32_t Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
+    m_state ^= m_state << 13;
+    m_state ^= m_state >> 17;
+    m_state ^= m_state << 5;
+    return m_state;
   }
   int Below(int limit) { return limit > 0 ? int(Next() % uint32_t(limit)) : 0; }
 
  private:
-  uint32_t state_;
+  uint32_t m_state;
 };
 
 void Plot(PreviewPicture& picture, int x, int y, uint8_t index) {

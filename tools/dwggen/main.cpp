@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dwg_sample_writer.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "display_scale.h"
+#include "gallery/app/core/display_scale.h"
 
 #include <charconv>
 #include <string>
@@ -43,7 +43,8 @@ DisplayScale ComputeDisplayScale(const std::u16string& rate, int width, int heig
   DisplayScale result;
   if (rate != u"-1") {
     result.scale = ParseRate(rate);
-    if (result.scale < 1.0f || result.scale > 5.0f) result.scale = 1.0f;
+    // "nan" and "inf" read as numbers; neither is a scale.
+    if (!(result.scale >= 1.0f && result.scale <= 5.0f)) result.scale = 1.0f;
   } else {
     result.scale = ScaleFromScreen(width, height);
   }

@@ -1,4 +1,4 @@
-#include "gallery_settings.h"
+#include "gallery/app/core/gallery_settings.h"
 
 namespace gallery {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "display_scale.h"
+#include "gallery/app/core/display_scale.h"
 
 namespace gallery {
 

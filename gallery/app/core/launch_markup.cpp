@@ -1,8 +1,8 @@
-#include "launch_markup.h"
+#include "gallery/app/core/launch_markup.h"
 
 #include <climits>
 
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 namespace gallery {
 

@@ -1,10 +1,9 @@
-#include "controls/win/owner_controls.h"
+#include "gallery/controls/win/owner_controls.h"
 
 #include <algorithm>
 
-#include "controls/win/control_messages.h"
-#include "controls/win/skin_drawing.h"
-#include "preview/win/display_values.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "gallery/gallery_messages.h"
 
 namespace dx {
 
@@ -13,7 +12,7 @@ bool ShareSelComboBox::Create(HWND parent, const framework::ControlSpec& spec) {
   list.className = L"COMBOBOX";
   list.style = (spec.style & ~DWORD(WS_VISIBLE)) | WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST |
                CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
-  return framework::CSubclassWnd::Create(parent, list, SharedDisplay().scale);
+  return framework::CSubclassWnd::Create(parent, list, m_display.Scale());
 }
 
 bool ShareSelComboBox::OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -30,8 +29,8 @@ bool ShareSelComboBox::OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case WM_COMMAND:
       if (HIWORD(wParam) != CBN_SELENDOK) return false;
-      chosen_ = int(Send(CB_GETCURSEL));
-      ::PostMessageW(::GetParent(m_hWnd), gallery::WM_DIALOG_NOTIFY, kNotifyItemPicked, 0);
+      m_chosen = int(Send(CB_GETCURSEL));
+      ::PostMessageW(::GetParent(m_hWnd), gallery::WM_DIALOG_NOTIFY, gallery::kNotifyItemPicked, 0);
       Show(SW_HIDE);
       *result = 0;
       return true;
@@ -41,7 +40,7 @@ bool ShareSelComboBox::OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void ShareSelComboBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   COLORREF background = ::GetSysColor(COLOR_WINDOW);
-  if (int(item.itemID) == chosen_) {
+  if (int(item.itemID) == m_chosen) {
     background = RGB(193, 227, 255);
   } else if (item.itemState & ODS_SELECTED) {
     background = RGB(225, 240, 253);
@@ -53,18 +52,18 @@ void ShareSelComboBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   std::wstring text(size_t(length) + 1, L'\0');
   ::SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
   text.resize(size_t(length));
-  DrawLabel(item.hDC, text, item.rcItem, NormalFont(), RGB(89, 87, 87),
+  DrawLabel(item.hDC, text, item.rcItem, m_display.NormalFont(), RGB(89, 87, 87),
             DT_LEFT | DT_TOP | DT_SINGLELINE);
 }
 
 bool CProgressCtrlOwner::Create(HWND parent, const framework::ControlSpec& spec) {
   framework::ControlSpec bar = spec;
   bar.className = L"STATIC";
-  return framework::CSubclassWnd::Create(parent, bar, SharedDisplay().scale);
+  return framework::CSubclassWnd::Create(parent, bar, m_display.Scale());
 }
 
 int CProgressCtrlOwner::SetPos(int value) {
-  const int result = model_.SetPos(value);
+  const int result = m_model.SetPos(value);
   if (result == 0 && m_hWnd) Invalidate();
   return result;
 }
@@ -91,7 +90,7 @@ void CProgressCtrlOwner::Paint(HDC target) const {
   HDC dc = offscreen.Dc();
   FillSolid(dc, client, kWhite);
   DrawBox(dc, client, borderColour, trackColour, 7);
-  const int barWidth = model_.BarWidth(client.right);
+  const int barWidth = m_model.BarWidth(client.right);
   if (barWidth > 0) {
     DrawBox(dc, RECT{0, 0, barWidth, client.bottom}, borderColour, barColour, 7);
   }
@@ -114,7 +113,7 @@ HBITMAP OverlayBitmap(int id) {
 
 bool CScrollBarEx::Attach(HWND target) {
   if (target == nullptr || m_hWnd != nullptr) return false;
-  target_ = target;
+  m_target = target;
   ::SetWindowLongW(target, GWL_STYLE, ::GetWindowLongW(target, GWL_STYLE) | WS_CLIPSIBLINGS);
   RECT area;
   ::GetWindowRect(target, &area);
@@ -136,15 +135,15 @@ bool CScrollBarEx::Attach(HWND target) {
 bool CScrollBarEx::BarInParent(RECT& bar) const {
   SCROLLBARINFO info{};
   info.cbSize = sizeof info;
-  if (!::GetScrollBarInfo(target_, OBJID_VSCROLL, &info)) return false;
+  if (!::GetScrollBarInfo(m_target, OBJID_VSCROLL, &info)) return false;
   bar = info.rcScrollBar;
-  ::MapWindowPoints(nullptr, ::GetParent(target_), reinterpret_cast<POINT*>(&bar), 2);
+  ::MapWindowPoints(nullptr, ::GetParent(m_target), reinterpret_cast<POINT*>(&bar), 2);
   return true;
 }
 
 void CScrollBarEx::Update() {
-  if (m_hWnd == nullptr || target_ == nullptr) return;
-  ::SetWindowPos(target_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (m_hWnd == nullptr || m_target == nullptr) return;
+  ::SetWindowPos(m_target, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RECT bar;
   if (!BarInParent(bar)) return;
   ::SetWindowPos(m_hWnd, HWND_TOP, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top,
@@ -159,7 +158,7 @@ LRESULT CScrollBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(m_hWnd, &paint);
-      if (target_ != nullptr) Paint(dc);
+      if (m_target != nullptr) Paint(dc);
       ::EndPaint(m_hWnd, &paint);
       return 0;
     }
@@ -170,7 +169,7 @@ LRESULT CScrollBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CScrollBarEx::Paint(HDC target) const {
   SCROLLBARINFO info{};
   info.cbSize = sizeof info;
-  if (!::GetScrollBarInfo(target_, OBJID_VSCROLL, &info)) return;
+  if (!::GetScrollBarInfo(m_target, OBJID_VSCROLL, &info)) return;
   const int barWidth = info.rcScrollBar.right - info.rcScrollBar.left;
   const int barHeight = info.rcScrollBar.bottom - info.rcScrollBar.top;
   const OverlayPieces pieces = ScrollOverlayPieces(
@@ -179,20 +178,18 @@ void CScrollBarEx::Paint(HDC target) const {
   ::GetClientRect(m_hWnd, &client);
   COffscreen offscreen(target, client);
   HDC dc = offscreen.Dc();
-  HDC source = ::CreateCompatibleDC(dc);
+  base::CMemoryDc source(dc);
   for (int i = 0; i < pieces.count; ++i) {
     const OverlayPiece& piece = pieces.pieces[size_t(i)];
     HBITMAP bitmap = OverlayBitmap(piece.resourceId);
     if (bitmap == nullptr || piece.height <= 0) continue;
     BITMAP size{};
     ::GetObjectW(bitmap, sizeof size, &size);
-    HGDIOBJ previous = ::SelectObject(source, bitmap);
+    base::CSelection selection(source.Get(), bitmap);
     ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchBlt(dc, piece.x, piece.y, piece.width, piece.height, source, 0, 0, size.bmWidth,
+    ::StretchBlt(dc, piece.x, piece.y, piece.width, piece.height, source.Get(), 0, 0, size.bmWidth,
                  size.bmHeight, SRCCOPY);
-    ::SelectObject(source, previous);
   }
-  ::DeleteDC(source);
 }
 
 }  // namespace dx

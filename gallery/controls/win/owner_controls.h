@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
-#include "controls/control_rules.h"
-#include "framework/control.h"
+#include "gallery/controls/control_rules.h"
+#include "gallery/controls/win/display_values.h"
+#include "shared/framework/control.h"
 
 namespace dx {
 
@@ -14,27 +15,32 @@ namespace dx {
 // parent and hides the list again.
 class ShareSelComboBox : public framework::CSubclassWnd {
  public:
+  // The display must outlive the list.
+  explicit ShareSelComboBox(const CDisplayValues& display) : m_display(display) {}
   // Creates the list (owner-drawn with strings, vertical scroll bar, hidden);
   // the position it gives is in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
-  int ChosenIndex() const { return chosen_; }
+  int ChosenIndex() const { return m_chosen; }
 
   bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   void DrawItem(const DRAWITEMSTRUCT& item) const;
-  int chosen_ = 0;
+  const CDisplayValues& m_display;
+  int m_chosen = 0;
 };
 
 // A progress bar drawn as two rounded bars: the track over the whole control
 // and the bar up to position / maximum of its width.
 class CProgressCtrlOwner : public framework::CSubclassWnd {
  public:
+  // The display must outlive the bar.
+  explicit CProgressCtrlOwner(const CDisplayValues& display) : m_display(display) {}
   // A static control in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
   // 0 on success; -1 (nothing changes) when the value lies outside the range.
   int SetPos(int value);
-  CProgressModel& Model() { return model_; }
+  CProgressModel& Model() { return m_model; }
 
   COLORREF barColour = RGB(41, 117, 230);
   COLORREF trackColour = RGB(242, 243, 245);
@@ -45,7 +51,8 @@ class CProgressCtrlOwner : public framework::CSubclassWnd {
 
  private:
   void Paint(HDC dc) const;
-  CProgressModel model_;
+  const CDisplayValues& m_display;
+  CProgressModel m_model;
 };
 
 // Bitmaps painted over a list's vertical scroll bar. The overlay is a static
@@ -57,7 +64,7 @@ class CScrollBarEx : public framework::CSubclassWnd {
   // Moves the overlay over the target's scroll bar and repaints it; called
   // after every paint of the target.
   void Update();
-  HWND Target() const { return target_; }
+  HWND Target() const { return m_target; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -65,7 +72,7 @@ class CScrollBarEx : public framework::CSubclassWnd {
  private:
   bool BarInParent(RECT& bar) const;
   void Paint(HDC dc) const;
-  HWND target_ = nullptr;
+  HWND m_target = nullptr;
 };
 
 }  // namespace dx

@@ -1,20 +1,19 @@
-#include "controls/win/pop_tip_dlg.h"
+#include "gallery/controls/win/pop_tip_dlg.h"
 
-#include "controls/win/skin_drawing.h"
-#include "framework/placement.h"
-#include "preview/win/display_values.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "shared/framework/placement.h"
 
 namespace dx {
 
 void CPopTipDlg::Configure(const std::wstring& title, bool twoButtons, const std::wstring& message,
                            const std::wstring& secondLine, const std::wstring& firstButton,
                            const std::wstring& secondButton) {
-  title_ = title;
-  twoButtons_ = twoButtons;
-  message_ = message;
-  secondLine_ = secondLine;
-  firstButtonText_ = firstButton;
-  secondButtonText_ = secondButton;
+  m_title = title;
+  m_twoButtons = twoButtons;
+  m_message = message;
+  m_secondLine = secondLine;
+  m_firstButtonText = firstButton;
+  m_secondButtonText = secondButton;
 }
 
 namespace {
@@ -33,30 +32,31 @@ void SizeAndCentre(HWND dialog, HWND owner, int width, int height) {
 }  // namespace
 
 bool CPopTipDlg::OnInitDialog() {
-  const float s = SharedDisplay().scale;
-  SizeAndCentre(Handle(), ParentWindow(), Scaled(347), Scaled(183));
+  const float s = m_display.Scale();
+  SizeAndCentre(Handle(), ParentWindow(), m_display.Scaled(347), m_display.Scaled(183));
   framework::ControlSpec spec;
   spec.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   spec.id = kFirstButtonId;
-  spec.text = firstButtonText_;
-  firstButton_.Create(Handle(), spec);
+  spec.text = m_firstButtonText;
+  m_firstButton.Create(Handle(), spec);
   spec.id = kSecondButtonId;
-  spec.text = secondButtonText_;
-  secondButton_.Create(Handle(), spec);
+  spec.text = m_secondButtonText;
+  m_secondButton.Create(Handle(), spec);
   spec.id = kCloseButtonId;
   spec.text.clear();
   spec.x = 347 - 24;
   spec.y = 7;
   spec.width = spec.height = 16;
-  closeButton_.Create(Handle(), spec);
-  closeButton_.SetSkinCell(kCellClose);
+  m_closeButton.Create(Handle(), spec);
+  m_closeButton.SetSkinCell(kCellClose);
 
-  if (twoButtons_) {
-    framework::PlaceWindow(firstButton_.Handle(), 74, 138, 80, 24, s);
-    framework::PlaceWindow(secondButton_.Handle(), 184, 138, 80, 24, s);
+  if (m_twoButtons) {
+    framework::PlaceWindow(m_firstButton.Handle(), 74, 138, 80, 24, s);
+    framework::PlaceWindow(m_secondButton.Handle(), 184, 138, 80, 24, s);
   } else {
-    ::MoveWindow(firstButton_.Handle(), Scaled(267) / 2, Scaled(138), Scaled(80), Scaled(24), TRUE);
-    secondButton_.Show(SW_HIDE);
+    ::MoveWindow(m_firstButton.Handle(), m_display.Scaled(267) / 2, m_display.Scaled(138),
+                 m_display.Scaled(80), m_display.Scaled(24), TRUE);
+    m_secondButton.Show(SW_HIDE);
   }
   return true;
 }
@@ -83,19 +83,21 @@ bool CPopTipDlg::OnPaint() {
     COffscreen offscreen(target, client);
     HDC dc = offscreen.Dc();
     FillSolid(dc, client, kWhite);
-    FillSolid(dc, RECT{1, 1, client.right - 1, 1 + Scaled(29)}, kBandColour);
+    FillSolid(dc, RECT{1, 1, client.right - 1, 1 + m_display.Scaled(29)}, kBandColour);
     DrawFrame(dc, client, RGB(136, 136, 136));
-    auto area = [](int left, int top, int right, int bottom) {
-      return RECT{Scaled(left), Scaled(top), Scaled(right), Scaled(bottom)};
+    auto area = [this](int left, int top, int right, int bottom) {
+      return RECT{m_display.Scaled(left), m_display.Scaled(top), m_display.Scaled(right),
+                  m_display.Scaled(bottom)};
     };
     constexpr UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    DrawLabel(dc, title_, area(8, 6, 104, 26), NormalFont(), kTextColour,
+    DrawLabel(dc, m_title, area(8, 6, 104, 26), m_display.NormalFont(), kTextColour,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    if (!secondLine_.empty()) {
-      DrawLabel(dc, message_, area(0, 64, 347, 84), NormalFont(), kTextColour, kCentred);
-      DrawLabel(dc, secondLine_, area(0, 88, 347, 108), NormalFont(), kTextColour, kCentred);
+    if (!m_secondLine.empty()) {
+      DrawLabel(dc, m_message, area(0, 64, 347, 84), m_display.NormalFont(), kTextColour, kCentred);
+      DrawLabel(dc, m_secondLine, area(0, 88, 347, 108), m_display.NormalFont(), kTextColour,
+                kCentred);
     } else {
-      DrawLabel(dc, message_, area(0, 76, 347, 96), NormalFont(), kTextColour, kCentred);
+      DrawLabel(dc, m_message, area(0, 76, 347, 96), m_display.NormalFont(), kTextColour, kCentred);
     }
   }
   ::EndPaint(Handle(), &paint);

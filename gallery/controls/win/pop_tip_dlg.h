@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "controls/win/skin_button.h"
-#include "framework/dialog.h"
+#include "gallery/controls/win/skin_button.h"
+#include "shared/framework/dialog.h"
 
 namespace dx {
 
@@ -14,7 +14,9 @@ inline constexpr UINT kPopTipTemplate = 138;
 
 class CPopTipDlg : public framework::CDialog {
  public:
-  explicit CPopTipDlg(HWND parent = nullptr) : framework::CDialog(kPopTipTemplate, parent) {}
+  // The display must outlive the dialog.
+  explicit CPopTipDlg(const CDisplayValues& display, HWND parent = nullptr)
+      : framework::CDialog(kPopTipTemplate, parent), m_display(display) {}
 
   void Configure(const std::wstring& title, bool twoButtons, const std::wstring& message,
                  const std::wstring& secondLine, const std::wstring& firstButton,
@@ -29,15 +31,16 @@ class CPopTipDlg : public framework::CDialog {
   bool OnEraseBackground(HDC) override { return true; }
 
  private:
-  std::wstring title_ = L"Tesselo";
-  bool twoButtons_ = false;
-  std::wstring message_;
-  std::wstring secondLine_;
-  std::wstring firstButtonText_ = L"确定";
-  std::wstring secondButtonText_ = L"取消";
-  CSkinButton firstButton_{50};
-  CSkinButton secondButton_{51};
-  CSkinButton closeButton_{3};
+  const CDisplayValues& m_display;
+  std::wstring m_title = L"Tesselo";
+  bool m_twoButtons = false;
+  std::wstring m_message;
+  std::wstring m_secondLine;
+  std::wstring m_firstButtonText = L"确定";
+  std::wstring m_secondButtonText = L"取消";
+  CSkinButton m_firstButton{m_display, 50};
+  CSkinButton m_secondButton{m_display, 51};
+  CSkinButton m_closeButton{m_display, 3};
 };
 
 }  // namespace dx

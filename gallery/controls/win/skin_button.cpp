@@ -1,11 +1,10 @@
-#include "controls/win/skin_button.h"
+#include "gallery/controls/win/skin_button.h"
 
 #include <windowsx.h>
 
-#include "controls/control_rules.h"
-#include "controls/win/control_messages.h"
-#include "controls/win/skin_drawing.h"
-#include "preview/win/display_values.h"
+#include "gallery/controls/control_rules.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "gallery/gallery_messages.h"
 
 namespace dx {
 namespace {
@@ -28,7 +27,7 @@ bool CSkinButton::Create(HWND parent, const framework::ControlSpec& spec) {
   framework::ControlSpec ownerDrawn = spec;
   ownerDrawn.className = L"BUTTON";
   ownerDrawn.style = OwnerDrawStyle(spec.style);
-  return framework::CSubclassWnd::Create(parent, ownerDrawn, SharedDisplay().scale);
+  return framework::CSubclassWnd::Create(parent, ownerDrawn, m_display.Scale());
 }
 
 bool CSkinButton::Attach(HWND button) {
@@ -39,7 +38,7 @@ bool CSkinButton::Attach(HWND button) {
 }
 
 void CSkinButton::SetSelected(bool selected) {
-  selected_ = selected;
+  m_selected = selected;
   if (m_hWnd) Invalidate();
 }
 
@@ -65,8 +64,8 @@ LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
       const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       OnMouseOver(point);
-      if (!hovered_) {
-        hovered_ = true;
+      if (!m_hovered) {
+        m_hovered = true;
         Invalidate();
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
         ::TrackMouseEvent(&track);
@@ -77,7 +76,7 @@ LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSELEAVE:
       ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, LONG_PTR(::LoadCursorW(nullptr, IDC_ARROW)));
-      hovered_ = false;
+      m_hovered = false;
       Invalidate();
       break;
     case WM_ERASEBKGND:
@@ -87,76 +86,81 @@ LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSkinButton::DrawIcon(HDC dc, int x, int y, bool second) const {
-  DrawSkinCell(dc, cell_, second, x, y, Scaled(15), Scaled(15));
+  DrawSkinCell(dc, m_display, m_cell, second, x, y, m_display.Scaled(15), m_display.Scaled(15));
 }
 
 void CSkinButton::Draw(HDC dc, const RECT& client, bool enabled) {
   const std::wstring text = Text();
   const bool active = HoveredOrSelected();
-  const float s = SharedDisplay().scale;
-  switch (type_) {
+  const float s = m_display.Scale();
+  switch (m_type) {
     case 1:
     case 10:
     case 12: {
       FillSolid(dc, client, kWhite);
-      if (type_ == 10) {
-        DrawIcon(dc, 0, Scaled(7), active);
-      } else if (!text.empty() || type_ == 12) {
-        DrawIcon(dc, Scaled(11), Scaled(7), active);
+      if (m_type == 10) {
+        DrawIcon(dc, 0, m_display.Scaled(7), active);
+      } else if (!text.empty() || m_type == 12) {
+        DrawIcon(dc, m_display.Scaled(11), m_display.Scaled(7), active);
       } else {
-        DrawIcon(dc, Scaled(45), Scaled(8), selected_);
+        DrawIcon(dc, m_display.Scaled(45), m_display.Scaled(8), m_selected);
       }
       if (text.empty()) break;
-      const int left = type_ == 10 ? Scaled(23) : Scaled(34);
-      const UINT ellipsis = type_ == 10 ? 0 : DT_END_ELLIPSIS;
-      if (type_ == 12) {
-        DrawLabel(dc, text, FromLeft(client, left), active ? BoldFont() : NormalFont(), kAccentBlue,
+      const int left = m_type == 10 ? m_display.Scaled(23) : m_display.Scaled(34);
+      const UINT ellipsis = m_type == 10 ? 0 : DT_END_ELLIPSIS;
+      if (m_type == 12) {
+        DrawLabel(dc, text, FromLeft(client, left),
+                  active ? m_display.BoldFont() : m_display.NormalFont(), kAccentBlue,
                   kLeftLine | ellipsis);
       } else {
-        DrawLabel(dc, text, FromLeft(client, left), active ? BoldFont() : NormalFont(),
+        DrawLabel(dc, text, FromLeft(client, left),
+                  active ? m_display.BoldFont() : m_display.NormalFont(),
                   active ? kAccentBlue : RGB(90, 91, 91), kLeftLine | ellipsis);
       }
       break;
     }
     case 2:
     case 3:
-      FillSolid(dc, client, type_ == 2 ? kWhite : kBandColour);
-      DrawSkinCell(dc, cell_, hovered_, 0, 0, client.right, client.bottom);
+      FillSolid(dc, client, m_type == 2 ? kWhite : kBandColour);
+      DrawSkinCell(dc, m_display, m_cell, m_hovered, 0, 0, client.right, client.bottom);
       break;
     case 4: {
       const bool highlighted = active && enabled;
       DrawBox(dc, client, highlighted ? kAccentBlue : RGB(183, 183, 183),
               highlighted ? RGB(225, 240, 253) : kWhite);
-      DrawSkinCell(dc, cell_, !enabled, Scaled(9), Scaled(5), Scaled(14), Scaled(14));
-      DrawLabel(dc, text, FromLeft(client, Scaled(25)), NormalFont(),
+      DrawSkinCell(dc, m_display, m_cell, !enabled, m_display.Scaled(9), m_display.Scaled(5),
+                   m_display.Scaled(14), m_display.Scaled(14));
+      DrawLabel(dc, text, FromLeft(client, m_display.Scaled(25)), m_display.NormalFont(),
                 enabled ? kTextColour : RGB(153, 153, 153), kLeftLine);
       break;
     }
     case 5:
     case 8:
-      FillSolid(dc, client, type_ == 5 ? kWhite : kBandColour);
-      DrawLabel(dc, text, client, NormalFont(), hovered_ ? kHoverTextBlue : kAccentBlue, kLeftLine);
+      FillSolid(dc, client, m_type == 5 ? kWhite : kBandColour);
+      DrawLabel(dc, text, client, m_display.NormalFont(), m_hovered ? kHoverTextBlue : kAccentBlue,
+                kLeftLine);
       break;
     case 6:
       FillSolid(dc, client, kAccentBlue);
-      DrawLabel(dc, text, client, NormalFont(), kWhite, kCentredLine);
+      DrawLabel(dc, text, client, m_display.NormalFont(), kWhite, kCentredLine);
       break;
     case 7:
       DrawBox(dc, client, RGB(153, 153, 153), kBandColour);
-      DrawLabel(dc, text, client, NormalFont(), kTextColour, kCentredLine);
+      DrawLabel(dc, text, client, m_display.NormalFont(), kTextColour, kCentredLine);
       break;
     case 9:
       FillSolid(dc, client, kWhite);
-      DrawLabel(dc, text, client, NormalFont(), active ? kAccentBlue : kTextColour, kLeftLine);
+      DrawLabel(dc, text, client, m_display.NormalFont(), active ? kAccentBlue : kTextColour,
+                kLeftLine);
       break;
     case 11: {
       FillSolid(dc, client, kBandColour);
       if (text.empty()) {
-        DrawIcon(dc, 0, 0, selected_);
+        DrawIcon(dc, 0, 0, m_selected);
         break;
       }
       DrawIcon(dc, 0, int(float(int(s)) * s), active);
-      DrawLabel(dc, text, FromLeft(client, Scaled(22)), NormalFont(),
+      DrawLabel(dc, text, FromLeft(client, m_display.Scaled(22)), m_display.NormalFont(),
                 active ? kAccentBlue : kTextColour, kLeftLine | DT_END_ELLIPSIS);
       break;
     }
@@ -171,11 +175,11 @@ void CSkinButton::Draw(HDC dc, const RECT& client, bool enabled) {
           {RGB(193, 193, 194), kBandColour, RGB(215, 217, 219), RGB(0, 0, 0)},
           {kErrorColour, kErrorColour, RGB(207, 73, 71), kWhite},
       };
-      const Look& look = looks[type_ - 50];
+      const Look& look = looks[m_type - 50];
       FillSolid(dc, client, kWhite);
-      DrawBox(dc, client, look.outline, hovered_ ? look.hoverFill : look.fill, 3);
-      DrawLabel(dc, text, client, type_ == 52 ? LargeFont() : NormalFont(), look.text,
-                kCentredLine | (type_ == 50 ? DT_END_ELLIPSIS : 0));
+      DrawBox(dc, client, look.outline, m_hovered ? look.hoverFill : look.fill, 3);
+      DrawLabel(dc, text, client, m_type == 52 ? m_display.LargeFont() : m_display.NormalFont(),
+                look.text, kCentredLine | (m_type == 50 ? DT_END_ELLIPSIS : 0));
       break;
     }
     default:
@@ -185,7 +189,7 @@ void CSkinButton::Draw(HDC dc, const RECT& client, bool enabled) {
 
 LRESULT CSubclassButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDBLCLK) {
-    ::PostMessageW(::GetParent(m_hWnd), gallery::WM_GALLERY_ACTION, kActionTabDoubleClicked,
+    ::PostMessageW(::GetParent(m_hWnd), gallery::WM_GALLERY_ACTION, gallery::kActionRenameFolder,
                    reinterpret_cast<LPARAM>(this));
   }
   return CSkinButton::WindowProc(message, wParam, lParam);
@@ -199,29 +203,31 @@ void CSubclassButton::Draw(HDC dc, const RECT& client, bool) {
   const std::wstring shown(reinterpret_cast<const wchar_t*>(label.data()), label.size());
   const bool active = HoveredOrSelected();
   RECT textArea = client;
-  textArea.bottom -= Scaled(3);
-  DrawLabel(dc, shown, textArea, active ? BoldFont() : NormalFont(),
+  textArea.bottom -= m_display.Scaled(3);
+  DrawLabel(dc, shown, textArea, active ? m_display.BoldFont() : m_display.NormalFont(),
             active ? kAccentBlue : RGB(0, 0, 0), kCentredLine);
   if (IsSelected()) {
-    FillSolid(dc, RECT{client.left, client.bottom - Scaled(3), client.right, client.bottom},
+    FillSolid(dc,
+              RECT{client.left, client.bottom - m_display.Scaled(3), client.right, client.bottom},
               kAccentBlue);
   }
 }
 
 bool CSelTypeclassButton::InRemoveIcon(POINT point) const {
-  return point.x >= Scaled(138) && point.x < Scaled(152) && point.y >= 0 && point.y < Scaled(14);
+  return point.x >= m_display.Scaled(138) && point.x < m_display.Scaled(152) && point.y >= 0 &&
+         point.y < m_display.Scaled(14);
 }
 
 void CSelTypeclassButton::OnMouseOver(POINT point) {
   const bool over = InRemoveIcon(point);
-  if (over != overRemoveIcon_) {
-    overRemoveIcon_ = over;
+  if (over != m_overRemoveIcon) {
+    m_overRemoveIcon = over;
     Invalidate();
   }
 }
 
 HCURSOR CSelTypeclassButton::CursorAt(POINT point) {
-  return ::LoadCursorW(nullptr, catalogue_ || InRemoveIcon(point) ? IDC_HAND : IDC_ARROW);
+  return ::LoadCursorW(nullptr, m_catalogue || InRemoveIcon(point) ? IDC_HAND : IDC_ARROW);
 }
 
 void CSelTypeclassButton::Draw(HDC dc, const RECT& client, bool enabled) {
@@ -230,31 +236,37 @@ void CSelTypeclassButton::Draw(HDC dc, const RECT& client, bool enabled) {
   const int H = client.bottom;
   constexpr UINT kFormat = kCentredLine | DT_END_ELLIPSIS;
   const COLORREF secondColour = RGB(153, 153, 153);
-  if (catalogue_) {
+  if (m_catalogue) {
     DrawBox(dc, client, RGB(210, 210, 210), IsHovered() ? RGB(229, 229, 234) : kWhite);
     const std::wstring text = L"+ " + name;
-    if (secondText_.empty()) {
-      DrawLabel(dc, text, client, MediumFont(), kTextColour, kFormat);
+    if (m_secondText.empty()) {
+      DrawLabel(dc, text, client, m_display.MediumFont(), kTextColour, kFormat);
     } else {
-      DrawLabel(dc, text, RECT{0, Scaled(10), W, Scaled(30)}, MediumFont(), kTextColour, kFormat);
-      DrawLabel(dc, secondText_, RECT{0, Scaled(30), W - Scaled(7), Scaled(50)}, NormalFont(),
-                secondColour, kFormat);
+      DrawLabel(dc, text, RECT{0, m_display.Scaled(10), W, m_display.Scaled(30)},
+                m_display.MediumFont(), kTextColour, kFormat);
+      DrawLabel(dc, m_secondText,
+                RECT{0, m_display.Scaled(30), W - m_display.Scaled(7), m_display.Scaled(50)},
+                m_display.NormalFont(), secondColour, kFormat);
     }
     return;
   }
   FillSolid(dc, client, kWhite);
   FillSolid(dc, RECT{0, 7, W - 7, H}, RGB(229, 229, 234));
   if (IsHovered() && enabled) {
-    DrawSkinCell(dc, kCellRemoveLibrary, overRemoveIcon_, Scaled(138), 0, Scaled(14), Scaled(14));
+    DrawSkinCell(dc, m_display, kCellRemoveLibrary, m_overRemoveIcon, m_display.Scaled(138), 0,
+                 m_display.Scaled(14), m_display.Scaled(14));
   }
   const COLORREF nameColour = enabled ? kTextColour : RGB(102, 102, 102);
-  if (secondText_.empty()) {
-    DrawLabel(dc, name, RECT{0, Scaled(7), W - Scaled(7), H}, MediumFont(), nameColour, kFormat);
+  if (m_secondText.empty()) {
+    DrawLabel(dc, name, RECT{0, m_display.Scaled(7), W - m_display.Scaled(7), H},
+              m_display.MediumFont(), nameColour, kFormat);
   } else {
-    DrawLabel(dc, name, RECT{0, Scaled(17), W - Scaled(7), Scaled(37)}, MediumFont(), nameColour,
-              kFormat);
-    DrawLabel(dc, secondText_, RECT{0, Scaled(37), W - Scaled(7), Scaled(57)}, NormalFont(),
-              secondColour, kFormat);
+    DrawLabel(dc, name,
+              RECT{0, m_display.Scaled(17), W - m_display.Scaled(7), m_display.Scaled(37)},
+              m_display.MediumFont(), nameColour, kFormat);
+    DrawLabel(dc, m_secondText,
+              RECT{0, m_display.Scaled(37), W - m_display.Scaled(7), m_display.Scaled(57)},
+              m_display.NormalFont(), secondColour, kFormat);
   }
 }
 

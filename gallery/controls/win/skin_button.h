@@ -9,26 +9,29 @@
 
 #include <string>
 
-#include "controls/skin_cells.h"
-#include "framework/control.h"
+#include "gallery/controls/skin_cells.h"
+#include "gallery/controls/win/display_values.h"
+#include "shared/framework/control.h"
 
 namespace dx {
 
 class CSkinButton : public framework::CSubclassWnd {
  public:
-  explicit CSkinButton(int type = 1) : type_(type) {}
+  // The display must outlive the button.
+  explicit CSkinButton(const CDisplayValues& display, int type = 1)
+      : m_display(display), m_type(type) {}
 
   // A new owner-drawn button; the position it gives is in logical units.
   bool Create(HWND parent, const framework::ControlSpec& spec);
   // Takes over an existing button (e.g. from a dialog template).
   bool Attach(HWND button);
 
-  void SetType(int type) { type_ = type; }
-  int Type() const { return type_; }
-  void SetSkinCell(const SkinCell& cell) { cell_ = cell; }
+  void SetType(int type) { m_type = type; }
+  int Type() const { return m_type; }
+  void SetSkinCell(const SkinCell& cell) { m_cell = cell; }
   void SetSelected(bool selected);
-  bool IsSelected() const { return selected_; }
-  bool IsHovered() const { return hovered_; }
+  bool IsSelected() const { return m_selected; }
+  bool IsHovered() const { return m_hovered; }
 
   bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -42,22 +45,24 @@ class CSkinButton : public framework::CSubclassWnd {
   virtual void OnMouseOver(POINT point) { (void)point; }
 
   std::wstring Text() const { return GetText(); }
-  bool HoveredOrSelected() const { return hovered_ || selected_; }
+  bool HoveredOrSelected() const { return m_hovered || m_selected; }
   // The 15s x 15s icon of the cell.
   void DrawIcon(HDC dc, int x, int y, bool second) const;
 
+  const CDisplayValues& m_display;
+
  private:
-  int type_;
-  bool hovered_ = false;
-  bool selected_ = false;
-  SkinCell cell_;
+  int m_type;
+  bool m_hovered = false;
+  bool m_selected = false;
+  SkinCell m_cell;
 };
 
 // A category tab: text only, underlined in blue while selected. A double-click
 // posts the gallery action 2 with the button object in lParam to the parent.
 class CSubclassButton : public CSkinButton {
  public:
-  CSubclassButton() : CSkinButton(1) {}
+  explicit CSubclassButton(const CDisplayValues& display) : CSkinButton(display, 1) {}
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -68,11 +73,11 @@ class CSubclassButton : public CSkinButton {
 // remove icon on hover, or a catalogue card ("+ name") to add it.
 class CSelTypeclassButton : public CSkinButton {
  public:
-  CSelTypeclassButton() : CSkinButton(1) {}
+  explicit CSelTypeclassButton(const CDisplayValues& display) : CSkinButton(display, 1) {}
 
-  void SetSecondText(const std::wstring& text) { secondText_ = text; }
-  void SetCatalogue(bool catalogue) { catalogue_ = catalogue; }
-  bool IsOverRemoveIcon() const { return overRemoveIcon_; }
+  void SetSecondText(const std::wstring& text) { m_secondText = text; }
+  void SetCatalogue(bool catalogue) { m_catalogue = catalogue; }
+  bool IsOverRemoveIcon() const { return m_overRemoveIcon; }
 
  protected:
   void Draw(HDC dc, const RECT& client, bool enabled) override;
@@ -82,9 +87,9 @@ class CSelTypeclassButton : public CSkinButton {
  private:
   bool InRemoveIcon(POINT point) const;
 
-  std::wstring secondText_;
-  bool catalogue_ = false;
-  bool overRemoveIcon_ = false;
+  std::wstring m_secondText;
+  bool m_catalogue = false;
+  bool m_overRemoveIcon = false;
 };
 
 }  // namespace dx

@@ -1,4 +1,4 @@
-#include "controls/win/skin_drawing.h"
+#include "gallery/controls/win/skin_drawing.h"
 
 // GDI+ headers rely on the min and max macros that NOMINMAX removes.
 #include <algorithm>
@@ -8,71 +8,43 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
-#include "preview/win/display_values.h"
-
 namespace dx {
-namespace {
-
-HFONT OrGuiFont(HFONT font) {
-  return font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-}
-
-}  // namespace
-
-HFONT NormalFont() {
-  return OrGuiFont(SharedDisplay().normalFont);
-}
-HFONT BoldFont() {
-  return OrGuiFont(SharedDisplay().boldFont);
-}
-HFONT MediumFont() {
-  return OrGuiFont(SharedDisplay().mediumFont);
-}
-HFONT LargeFont() {
-  return OrGuiFont(SharedDisplay().largeFont);
-}
 
 void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(dc, &area, brush);
-  ::DeleteObject(brush);
+  base::CBrush brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &area, brush.Get());
 }
 
 void DrawBox(HDC dc, const RECT& area, COLORREF outline, COLORREF fill, int corner) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, outline);
-  HBRUSH brush = ::CreateSolidBrush(fill);
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
-  HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+  base::CPen pen(::CreatePen(PS_SOLID, 1, outline));
+  base::CBrush brush(::CreateSolidBrush(fill));
+  base::CSelection penSelection(dc, pen.Get());
+  base::CSelection brushSelection(dc, brush.Get());
   if (corner > 0) {
     ::RoundRect(dc, area.left, area.top, area.right, area.bottom, corner, corner);
   } else {
     ::Rectangle(dc, area.left, area.top, area.right, area.bottom);
   }
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
-  ::DeleteObject(pen);
-  ::DeleteObject(brush);
 }
 
 void DrawFrame(HDC dc, const RECT& area, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FrameRect(dc, &area, brush);
-  ::DeleteObject(brush);
+  base::CBrush brush(::CreateSolidBrush(colour));
+  ::FrameRect(dc, &area, brush.Get());
 }
 
 void DrawLabel(HDC dc, const std::wstring& text, RECT area, HFONT font, COLORREF colour,
                UINT format) {
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  base::CSelection fontSelection(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, colour);
   ::DrawTextW(dc, text.c_str(), int(text.size()), &area, format);
-  ::SelectObject(dc, oldFont);
 }
 
-void DrawSkinCell(HDC dc, const SkinCell& cell, bool second, int x, int y, int width, int height) {
-  Gdiplus::Image* sheet = SharedDisplay().spriteSheet;
+void DrawSkinCell(HDC dc, const CDisplayValues& display, const SkinCell& cell, bool second, int x,
+                  int y, int width, int height) {
+  Gdiplus::Image* sheet = display.SpriteSheet();
   if (sheet == nullptr) return;
-  const float b = SharedDisplay().pictureScale;
+  const float b = display.PictureScale();
   const int cellWidth = cell.right - cell.left;
   const Gdiplus::REAL sourceX = Gdiplus::REAL((second ? cell.right : cell.left) * b);
   Gdiplus::Graphics graphics(dc);
@@ -86,24 +58,23 @@ void DrawSkinCell(HDC dc, const SkinCell& cell, bool second, int x, int y, int w
 }
 
 COffscreen::COffscreen(HDC target, const RECT& area)
-    : target_(target),
-      area_(area),
-      dc_(::CreateCompatibleDC(target)),
-      bitmap_(::CreateCompatibleBitmap(target, area.right - area.left, area.bottom - area.top)) {
-  previous_ = ::SelectObject(dc_, bitmap_);
+    : m_target(target),
+      m_area(area),
+      m_memory(target),
+      m_bitmap(::CreateCompatibleBitmap(target, area.right - area.left, area.bottom - area.top)) {
+  m_previous = ::SelectObject(m_memory.Get(), m_bitmap.Get());
   // Start from what is there, so parts left unpainted stay as they were.
-  ::BitBlt(dc_, 0, 0, area.right - area.left, area.bottom - area.top, target, area.left, area.top,
-           SRCCOPY);
-  ::SetViewportOrgEx(dc_, -area.left, -area.top, nullptr);
+  ::BitBlt(m_memory.Get(), 0, 0, area.right - area.left, area.bottom - area.top, target, area.left,
+           area.top, SRCCOPY);
+  ::SetViewportOrgEx(m_memory.Get(), -area.left, -area.top, nullptr);
 }
 
 COffscreen::~COffscreen() {
-  ::SetViewportOrgEx(dc_, 0, 0, nullptr);
-  ::BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, dc_,
-           0, 0, SRCCOPY);
-  ::SelectObject(dc_, previous_);
-  ::DeleteObject(bitmap_);
-  ::DeleteDC(dc_);
+  ::SetViewportOrgEx(m_memory.Get(), 0, 0, nullptr);
+  ::BitBlt(m_target, m_area.left, m_area.top, m_area.right - m_area.left,
+           m_area.bottom - m_area.top, m_memory.Get(), 0, 0, SRCCOPY);
+  // The bitmap leaves the context before either is deleted.
+  ::SelectObject(m_memory.Get(), m_previous);
 }
 
 }  // namespace dx

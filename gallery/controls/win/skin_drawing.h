@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "controls/skin_cells.h"
+#include "gallery/controls/skin_cells.h"
+#include "gallery/controls/win/display_values.h"
+#include "shared/base/gdi_object_win32.h"
 
 namespace dx {
 
@@ -16,12 +18,6 @@ inline constexpr COLORREF kBandColour = RGB(242, 243, 245);
 inline constexpr COLORREF kErrorColour = RGB(235, 83, 80);
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// The shared fonts, or the system's GUI font when the gallery has none yet.
-HFONT NormalFont();
-HFONT BoldFont();
-HFONT MediumFont();
-HFONT LargeFont();
-
 void FillSolid(HDC dc, const RECT& area, COLORREF colour);
 // Outline and fill with one call; rounded when corner > 0.
 void DrawBox(HDC dc, const RECT& area, COLORREF outline, COLORREF fill, int corner = 0);
@@ -30,9 +26,10 @@ void DrawFrame(HDC dc, const RECT& area, COLORREF colour);
 void DrawLabel(HDC dc, const std::wstring& text, RECT area, HFONT font, COLORREF colour,
                UINT format);
 
-// Draws the normal (or, with `second`, the hover/disabled) picture of a sprite
-// sheet cell stretched onto the destination. Nothing without a sprite sheet.
-void DrawSkinCell(HDC dc, const SkinCell& cell, bool second, int x, int y, int width, int height);
+// Draws the normal (or, with `second`, the hover/disabled) picture of a cell of the
+// display's sprite sheet stretched onto the destination. Nothing without a sprite sheet.
+void DrawSkinCell(HDC dc, const CDisplayValues& display, const SkinCell& cell, bool second, int x,
+                  int y, int width, int height);
 
 // Paints into an off-screen bitmap of the area's size and copies it to `dc`
 // at the end, so controls never flicker.
@@ -42,14 +39,14 @@ class COffscreen {
   ~COffscreen();
   COffscreen(const COffscreen&) = delete;
   COffscreen& operator=(const COffscreen&) = delete;
-  HDC Dc() const { return dc_; }
+  HDC Dc() const { return m_memory.Get(); }
 
  private:
-  HDC target_;
-  RECT area_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ previous_;
+  HDC m_target;
+  RECT m_area;
+  base::CMemoryDc m_memory;
+  base::CBitmap m_bitmap;
+  HGDIOBJ m_previous;
 };
 
 }  // namespace dx

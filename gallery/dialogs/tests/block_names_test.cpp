@@ -1,4 +1,4 @@
-#include "dialogs/block_names.h"
+#include "gallery/dialogs/block_names.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "controls/win/owner_controls.h"
-#include "dialogs/win/skin_dialog.h"
+#include "gallery/controls/win/owner_controls.h"
+#include "gallery/dialogs/win/skin_dialog.h"
+#include "shared/base/gdi_object_win32.h"
 
 namespace dx {
 
@@ -22,19 +23,19 @@ class CCollectiondlg : public CSkinDialog {
     kCloseId = 1005
   };
 
-  explicit CCollectiondlg(HWND parent = nullptr);
+  explicit CCollectiondlg(const CDisplayValues& display, HWND parent = nullptr);
   ~CCollectiondlg() override;
 
   // Makes the dialog's 80 x 80 (logical) thumbnail from the block's preview,
   // or from the no-preview picture when `preview` is null. The preview stays
   // the caller's.
   void SetThumbnail(HBITMAP preview);
-  void SetBlockName(const std::u16string& name) { blockName_ = name; }
-  void SetSourcePath(const std::u16string& path) { sourcePath_ = path; }
+  void SetBlockName(const std::u16string& name) { m_blockName = name; }
+  void SetSourcePath(const std::u16string& path) { m_sourcePath = path; }
   // The data folder holding "\Blocara\我的收藏\".
-  void SetDataFolder(const std::u16string& folder) { dataFolder_ = folder; }
-  const std::u16string& SelectedFolder() const { return selectedFolder_; }
-  bool InvalidName() const { return invalidName_; }
+  void SetDataFolder(const std::u16string& folder) { m_dataFolder = folder; }
+  const std::u16string& SelectedFolder() const { return m_selectedFolder; }
+  bool InvalidName() const { return m_invalidName; }
 
  protected:
   bool OnInitDialog() override;
@@ -51,18 +52,18 @@ class CCollectiondlg : public CSkinDialog {
   RECT NameBox() const;
   void PaintThumbnail(HDC dc) const;
 
-  std::u16string blockName_;
-  std::u16string sourcePath_;
-  std::u16string dataFolder_;
-  std::u16string selectedFolder_;
-  HBITMAP thumbnail_ = nullptr;
-  bool overFolderBox_ = false;
-  bool overNameBox_ = false;
-  bool invalidName_ = false;
-  int labelWidth_ = 0;  // estimated width of the "收藏到" label, in pixels
-  ShareSelComboBox folderList_;
-  CSkinButton collectButton_{50};
-  CSkinButton cancelButton_{51};
+  std::u16string m_blockName;
+  std::u16string m_sourcePath;
+  std::u16string m_dataFolder;
+  std::u16string m_selectedFolder;
+  base::CBitmap m_thumbnail;
+  bool m_overFolderBox = false;
+  bool m_overNameBox = false;
+  bool m_invalidName = false;
+  int m_labelWidth = 0;  // estimated width of the "收藏到" label, in pixels
+  ShareSelComboBox m_folderList{m_display};
+  CSkinButton m_collectButton{m_display, 50};
+  CSkinButton m_cancelButton{m_display, 51};
 };
 
 }  // namespace dx

@@ -1,6 +1,6 @@
-#include "dialogs/win/domodal_dlg.h"
+#include "gallery/dialogs/win/domodal_dlg.h"
 
-#include "gallery_messages.h"
+#include "gallery/gallery_messages.h"
 
 namespace dx {
 namespace {
@@ -21,10 +21,10 @@ void CDomodalDlg::OnTimer(UINT_PTR id) {
   if (id != kTickTimer) return;
   // Counted across every wait of the process.
   static unsigned ticks = 0;
-  if (userId_ == kUserIdWaiting && ::IsWindow(hostWindow_)) {
+  if (m_userId == kUserIdWaiting && ::IsWindow(m_hostWindow)) {
     if (++ticks % 3 == 0) {
-      ::PostMessageW(hostWindow_, gallery::WM_GALLERY_REQUEST, reinterpret_cast<WPARAM>(mainWindow_),
-                     kKeepAliveRequest);
+      ::PostMessageW(m_hostWindow, gallery::WM_GALLERY_REQUEST,
+                     reinterpret_cast<WPARAM>(m_mainWindow), kKeepAliveRequest);
     }
     return;
   }

@@ -4,7 +4,7 @@
 // lives, every third tick posts the keep-alive request 14 to the host.
 #pragma once
 
-#include "framework/dialog.h"
+#include "shared/framework/dialog.h"
 
 namespace dx {
 
@@ -16,9 +16,9 @@ class CDomodalDlg : public framework::CDialog {
   // `userId` and `hostWindow` are the main dialog's members, read on every tick.
   CDomodalDlg(HWND mainWindow, const int& userId, const HWND& hostWindow)
       : framework::CDialog(kDomodalTemplate, mainWindow),
-        mainWindow_(mainWindow),
-        userId_(userId),
-        hostWindow_(hostWindow) {}
+        m_mainWindow(mainWindow),
+        m_userId(userId),
+        m_hostWindow(hostWindow) {}
 
  protected:
   bool OnInitDialog() override;
@@ -26,9 +26,9 @@ class CDomodalDlg : public framework::CDialog {
   bool PreTranslateMessage(MSG* message) override;
 
  private:
-  HWND mainWindow_;
-  const int& userId_;
-  const HWND& hostWindow_;
+  HWND m_mainWindow;
+  const int& m_userId;
+  const HWND& m_hostWindow;
 };
 
 }  // namespace dx

@@ -1,34 +1,34 @@
-#include "dialogs/win/folder_dialogs.h"
+#include "gallery/dialogs/win/folder_dialogs.h"
 
-#include "controls/win/skin_drawing.h"
-#include "dialogs/block_names.h"
-#include "framework/text.h"
-#include "preview/win/display_values.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "gallery/dialogs/block_names.h"
+#include "shared/base/wide_text.h"
 
 namespace dx {
 
-CFolderNameDlg::CFolderNameDlg(HWND parent, std::wstring title, std::wstring confirmText)
-    : CSkinDialog(kFolderDialogTemplate, parent, 347, 183, RGB(136, 136, 136)),
-      title_(std::move(title)),
-      confirmText_(std::move(confirmText)) {}
+CFolderNameDlg::CFolderNameDlg(const CDisplayValues& display, HWND parent, std::wstring title,
+                               std::wstring confirmText)
+    : CSkinDialog(display, kFolderDialogTemplate, parent, 347, 183, RGB(136, 136, 136)),
+      m_title(std::move(title)),
+      m_confirmText(std::move(confirmText)) {}
 
 bool CFolderNameDlg::OnInitDialog() {
-  SetUpFrame(kCloseId, Scaled(347) - Scaled(24), Scaled(7));
+  SetUpFrame(kCloseId, m_display.Scaled(347) - m_display.Scaled(24), m_display.Scaled(7));
   framework::ControlSpec spec;
   spec.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   spec.id = kConfirmId;
-  spec.text = confirmText_;
-  confirmButton_.Create(Handle(), spec);
-  Place(confirmButton_.Handle(), 80, 138, 160, 162);
+  spec.text = m_confirmText;
+  m_confirmButton.Create(Handle(), spec);
+  Place(m_confirmButton.Handle(), 80, 138, 160, 162);
   spec.id = kCloseButtonId;
   spec.text = L"关闭";
-  closeTextButton_.Create(Handle(), spec);
-  Place(closeTextButton_.Handle(), 190, 138, 270, 162);
+  m_closeTextButton.Create(Handle(), spec);
+  Place(m_closeTextButton.Handle(), 190, 138, 270, 162);
   HWND edit = ::CreateWindowExW(
-      0, L"EDIT", framework::AsWide(name_), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
-      0, 0, 0, Handle(), reinterpret_cast<HMENU>(INT_PTR(kEditId)), nullptr, nullptr);
+      0, L"EDIT", base::AsWide(m_name), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0,
+      0, 0, Handle(), reinterpret_cast<HMENU>(INT_PTR(kEditId)), nullptr, nullptr);
   Place(edit, 36, 80, 309, 101);
-  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(NormalFont()), TRUE);
+  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(m_display.NormalFont()), TRUE);
   ::SendMessageW(edit, EM_LIMITTEXT, 50, 0);
   ::SetFocus(edit);
   return false;
@@ -36,7 +36,7 @@ bool CFolderNameDlg::OnInitDialog() {
 
 void CFolderNameDlg::RepaintMessageArea() const {
   // The message and the frame around the edit change together.
-  const RECT message = ScaledRect(31, 49, 316, 108);
+  const RECT message = m_display.ScaledRect(31, 49, 316, 108);
   ::InvalidateRect(Handle(), &message, FALSE);
 }
 
@@ -50,8 +50,8 @@ void CFolderNameDlg::OnCommand(UINT id, UINT notifyCode, HWND control) {
       Confirm();
       return;
     case kEditId:
-      if (notifyCode == EN_CHANGE && error_ != kNoError) {
-        error_ = kNoError;
+      if (notifyCode == EN_CHANGE && m_error != kNoError) {
+        m_error = kNoError;
         RepaintMessageArea();
       }
       return;
@@ -62,26 +62,26 @@ void CFolderNameDlg::OnCommand(UINT id, UINT notifyCode, HWND control) {
 void CFolderNameDlg::Confirm() {
   wchar_t text[64] = {};
   ::GetWindowTextW(Control(kEditId), text, 64);
-  const std::u16string typed = framework::ToU16(text);
+  const std::u16string typed = base::ToU16(text);
   const FolderNameDecision decision = DecideFolderName(
-      {typed, parentFolder_, Extension(), OldName()}, [](const std::u16string& path) {
-        return ::GetFileAttributesW(framework::AsWide(path)) != INVALID_FILE_ATTRIBUTES;
+      {typed, m_parentFolder, Extension(), OldName()}, [](const std::u16string& path) {
+        return ::GetFileAttributesW(base::AsWide(path)) != INVALID_FILE_ATTRIBUTES;
       });
   switch (decision.outcome) {
     case FolderNameOutcome::kNothing:
       return;
     case FolderNameOutcome::kCancel:
-      name_ = decision.name;
+      m_name = decision.name;
       EndDialog(IDCANCEL);
       return;
     case FolderNameOutcome::kSpecialCharacters:
-      error_ = kSpecialCharacters;
+      m_error = kSpecialCharacters;
       break;
     case FolderNameOutcome::kNameExists:
-      error_ = kNameExists;
+      m_error = kNameExists;
       break;
     case FolderNameOutcome::kAccept:
-      name_ = decision.name;
+      m_name = decision.name;
       EndDialog(IDOK);
       return;
   }
@@ -94,7 +94,7 @@ bool CFolderNameDlg::OnEnterKey(HWND focus) {
 }
 
 bool CFolderNameDlg::OnLButtonDown(UINT, POINT point) {
-  if (float(point.y) < SharedDisplay().scale * 30.0f) StartDrag();
+  if (float(point.y) < m_display.Scale() * 30.0f) StartDrag();
   return true;
 }
 
@@ -117,21 +117,21 @@ bool CFolderNameDlg::OnPaint() {
   {
     COffscreen offscreen(target, client);
     HDC dc = offscreen.Dc();
-    PaintFrame(dc, title_, ScaledRect(11, 0, 100, 30));
-    DrawLabel(dc, Label(), ScaledRect(31, 49, 109, 69), BoldFont(), kTextColour,
+    PaintFrame(dc, m_title, m_display.ScaledRect(11, 0, 100, 30));
+    DrawLabel(dc, Label(), m_display.ScaledRect(31, 49, 109, 69), m_display.BoldFont(), kTextColour,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    const RECT frame = ScaledRect(31, 76, 315, 107);
-    HPEN pen = ::CreatePen(PS_SOLID, 1, error_ != kNoError ? kErrorColour : RGB(183, 183, 183));
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, 2, 2);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
-    if (error_ != kNoError) {
+    const RECT frame = m_display.ScaledRect(31, 76, 315, 107);
+    {
+      base::CPen pen(
+          ::CreatePen(PS_SOLID, 1, m_error != kNoError ? kErrorColour : RGB(183, 183, 183)));
+      base::CSelection penSelection(dc, pen.Get());
+      base::CSelection brushSelection(dc, ::GetStockObject(NULL_BRUSH));
+      ::RoundRect(dc, frame.left, frame.top, frame.right, frame.bottom, 2, 2);
+    }
+    if (m_error != kNoError) {
       DrawLabel(dc,
-                error_ == kNameExists ? L"已有此文件，请修改" : L"文件名含有特殊字符，请重新输入",
-                ScaledRect(135, 49, 315, 69), NormalFont(), kErrorColour,
+                m_error == kNameExists ? L"已有此文件，请修改" : L"文件名含有特殊字符，请重新输入",
+                m_display.ScaledRect(135, 49, 315, 69), m_display.NormalFont(), kErrorColour,
                 DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dialogs/win/skin_dialog.h"
+#include "gallery/dialogs/win/skin_dialog.h"
 
 namespace dx {
 
@@ -17,14 +17,15 @@ class CFolderNameDlg : public CSkinDialog {
   enum ErrorState { kNoError = 0, kNameExists = 1, kSpecialCharacters = 2 };
 
   // Folder whose children the name must not repeat.
-  void SetParentFolder(const std::u16string& folder) { parentFolder_ = folder; }
+  void SetParentFolder(const std::u16string& folder) { m_parentFolder = folder; }
   // In: the name shown first. Out (on OK): the name entered, trimmed.
-  void SetName(const std::u16string& name) { name_ = name; }
-  const std::u16string& Name() const { return name_; }
-  ErrorState Error() const { return error_; }
+  void SetName(const std::u16string& name) { m_name = name; }
+  const std::u16string& Name() const { return m_name; }
+  ErrorState Error() const { return m_error; }
 
  protected:
-  CFolderNameDlg(HWND parent, std::wstring title, std::wstring confirmText);
+  CFolderNameDlg(const CDisplayValues& display, HWND parent, std::wstring title,
+                 std::wstring confirmText);
 
   bool OnInitDialog() override;
   void OnCommand(UINT id, UINT notifyCode, HWND control) override;
@@ -43,45 +44,47 @@ class CFolderNameDlg : public CSkinDialog {
   void Confirm();
   void RepaintMessageArea() const;
 
-  std::wstring title_;
-  std::wstring confirmText_;
-  std::u16string parentFolder_;
-  std::u16string name_;
-  ErrorState error_ = kNoError;
-  CSkinButton confirmButton_{50};
-  CSkinButton closeTextButton_{51};
+  std::wstring m_title;
+  std::wstring m_confirmText;
+  std::u16string m_parentFolder;
+  std::u16string m_name;
+  ErrorState m_error = kNoError;
+  CSkinButton m_confirmButton{m_display, 50};
+  CSkinButton m_closeTextButton{m_display, 51};
 };
 
 class CNewFolderDlg : public CFolderNameDlg {
  public:
-  explicit CNewFolderDlg(HWND parent = nullptr) : CFolderNameDlg(parent, L"新建文件夹", L"新建") {}
+  explicit CNewFolderDlg(const CDisplayValues& display, HWND parent = nullptr)
+      : CFolderNameDlg(display, parent, L"新建文件夹", L"新建") {}
 };
 
 class CModifyFolderDlg : public CFolderNameDlg {
  public:
-  explicit CModifyFolderDlg(HWND parent = nullptr) : CFolderNameDlg(parent, L"重命名", L"重命名") {}
+  explicit CModifyFolderDlg(const CDisplayValues& display, HWND parent = nullptr)
+      : CFolderNameDlg(display, parent, L"重命名", L"重命名") {}
 
   // The current name; also remembered as the old name.
   void SetCurrentName(const std::u16string& name) {
     SetName(name);
-    oldName_ = name;
+    m_oldName = name;
   }
   // A block file instead of a folder: `path` gives the extension (its last
   // four characters, ".dwg").
   void SetBlockFile(const std::u16string& path) {
-    isFolder_ = false;
-    extension_ = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    m_isFolder = false;
+    m_extension = path.size() >= 4 ? path.substr(path.size() - 4) : path;
   }
 
  protected:
-  std::wstring Label() const override { return isFolder_ ? L"文件夹名：" : L"图块名"; }
-  const std::u16string* OldName() const override { return &oldName_; }
-  std::u16string Extension() const override { return isFolder_ ? std::u16string() : extension_; }
+  std::wstring Label() const override { return m_isFolder ? L"文件夹名：" : L"图块名"; }
+  const std::u16string* OldName() const override { return &m_oldName; }
+  std::u16string Extension() const override { return m_isFolder ? std::u16string() : m_extension; }
 
  private:
-  std::u16string oldName_;
-  bool isFolder_ = true;
-  std::u16string extension_;
+  std::u16string m_oldName;
+  bool m_isFolder = true;
+  std::u16string m_extension;
 };
 
 }  // namespace dx

@@ -1,22 +1,17 @@
-#include "dialogs/win/skin_dialog.h"
+#include "gallery/dialogs/win/skin_dialog.h"
 
-#include "controls/win/skin_drawing.h"
-#include "preview/win/display_values.h"
+#include "gallery/controls/win/skin_drawing.h"
 
 namespace dx {
 
-RECT ScaledRect(int left, int top, int right, int bottom) {
-  return RECT{Scaled(left), Scaled(top), Scaled(right), Scaled(bottom)};
-}
-
 void CSkinDialog::Place(HWND control, int left, int top, int right, int bottom) const {
-  const RECT area = ScaledRect(left, top, right, bottom);
+  const RECT area = m_display.ScaledRect(left, top, right, bottom);
   ::MoveWindow(control, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
 
 void CSkinDialog::SetUpFrame(int closeId, int closeX, int closeY) {
-  const int width = Scaled(width_);
-  const int height = Scaled(height_);
+  const int width = m_display.Scaled(m_width);
+  const int height = m_display.Scaled(m_height);
   RECT owner;
   if (ParentWindow() == nullptr || !::GetWindowRect(ParentWindow(), &owner)) {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner, 0);
@@ -27,18 +22,19 @@ void CSkinDialog::SetUpFrame(int closeId, int closeX, int closeY) {
   framework::ControlSpec close;
   close.style = WS_CHILD | WS_VISIBLE;
   close.id = closeId;
-  closeButton_.Create(Handle(), close);
-  ::MoveWindow(closeButton_.Handle(), closeX, closeY, Scaled(16), Scaled(16), TRUE);
-  closeButton_.SetSkinCell(kCellClose);
+  m_closeButton.Create(Handle(), close);
+  ::MoveWindow(m_closeButton.Handle(), closeX, closeY, m_display.Scaled(16), m_display.Scaled(16),
+               TRUE);
+  m_closeButton.SetSkinCell(kCellClose);
 }
 
 void CSkinDialog::PaintFrame(HDC dc, const std::wstring& title, const RECT& titleArea) const {
   RECT client;
   ::GetClientRect(Handle(), &client);
   FillSolid(dc, client, kWhite);
-  FillSolid(dc, RECT{1, 1, client.right - 1, 1 + Scaled(29)}, kBandColour);
-  DrawFrame(dc, client, border_);
-  DrawLabel(dc, title, titleArea, NormalFont(), kTextColour,
+  FillSolid(dc, RECT{1, 1, client.right - 1, 1 + m_display.Scaled(29)}, kBandColour);
+  DrawFrame(dc, client, m_border);
+  DrawLabel(dc, title, titleArea, m_display.NormalFont(), kTextColour,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 

@@ -7,15 +7,21 @@
 
 #include <string>
 
-#include "controls/win/skin_button.h"
-#include "framework/dialog.h"
+#include "gallery/controls/win/skin_button.h"
+#include "shared/framework/dialog.h"
 
 namespace dx {
 
 class CSkinDialog : public framework::CDialog {
  public:
-  CSkinDialog(UINT templateId, HWND parent, int width, int height, COLORREF border)
-      : framework::CDialog(templateId, parent), width_(width), height_(height), border_(border) {}
+  // The display must outlive the dialog.
+  CSkinDialog(const CDisplayValues& display, UINT templateId, HWND parent, int width, int height,
+              COLORREF border)
+      : framework::CDialog(templateId, parent),
+        m_display(display),
+        m_width(width),
+        m_height(height),
+        m_border(border) {}
 
  protected:
   // Sizes the dialog (logical size times the scale factor), centres it over
@@ -36,15 +42,13 @@ class CSkinDialog : public framework::CDialog {
   HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
   void Place(HWND control, int left, int top, int right, int bottom) const;
 
-  CSkinButton closeButton_{3};
+  const CDisplayValues& m_display;
+  CSkinButton m_closeButton{m_display, 3};
 
  private:
-  int width_;
-  int height_;
-  COLORREF border_;
+  int m_width;
+  int m_height;
+  COLORREF m_border;
 };
-
-// Logical rectangle (left, top)-(right, bottom) in pixels.
-RECT ScaledRect(int left, int top, int right, int bottom);
 
 }  // namespace dx

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "profile_text.h"
+#include "gallery/model/profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "file_system.h"
-#include "utf8.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
 
 namespace gallery::testing {
 
@@ -27,14 +27,14 @@ class CTempFolder {
     std::filesystem::remove_all(m_native, ignored);
   }
   // The folder as the program writes paths: host part, then backslashes.
-  std::u16string Path() const { return FromUtf8(m_native); }
+  std::u16string Path() const { return base::Utf8ToUtf16(m_native); }
 
  private:
   std::string m_native;
 };
 
 inline std::filesystem::path Native(const std::u16string& path) {
-  return std::filesystem::path(ToUtf8(fs::HostPath(path)));
+  return std::filesystem::path(base::Utf16ToUtf8(base::HostPath(path)));
 }
 
 inline void MakeFolder(const std::u16string& path) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dwggen/dwg_sample_writer.h"
-#include "preview/dwg_preview_reader.h"
+#include "gallery/preview/dwg_preview_reader.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace {
 
@@ -38,21 +38,21 @@ const std::vector<fs::path>& Drawings() {
 
 class CStdioByteSource : public dx::CByteSource {
  public:
-  explicit CStdioByteSource(const fs::path& path) : file_(std::fopen(path.c_str(), "rb")) {
-    if (file_ && std::fseek(file_, 0, SEEK_END) == 0) size_ = uint64_t(std::ftell(file_));
+  explicit CStdioByteSource(const fs::path& path) : m_file(std::fopen(path.c_str(), "rb")) {
+    if (m_file && std::fseek(m_file, 0, SEEK_END) == 0) m_size = uint64_t(std::ftell(m_file));
   }
   ~CStdioByteSource() override {
-    if (file_) std::fclose(file_);
+    if (m_file) std::fclose(m_file);
   }
-  uint64_t Size() const override { return size_; }
+  uint64_t Size() const override { return m_size; }
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
-    return file_ && std::fseek(file_, long(offset), SEEK_SET) == 0 &&
-           std::fread(buffer, 1, count, file_) == count;
+    return m_file && std::fseek(m_file, long(offset), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, count, m_file) == count;
   }
 
  private:
-  std::FILE* file_;
-  uint64_t size_ = 0;
+  std::FILE* m_file;
+  uint64_t m_size = 0;
 };
 
 void BM_ReadPreviewBlockOnly(benchmark::State& state) {

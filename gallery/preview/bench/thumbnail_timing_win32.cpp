@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dwggen/dwg_sample_writer.h"
-#include "preview/win/thumbnail_win32.h"
+#include "gallery/preview/win/thumbnail_win32.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace {
 
@@ -60,13 +60,13 @@ int wmain() {
   });
   Time("read preview + make thumbnail", [&](int i) {
     HBITMAP preview = dx::ReadDwgPreview(screen, paths[size_t(i)].c_str());
-    HBITMAP thumbnail = dx::MakeThumbnail(screen, preview, 0, 0);
+    HBITMAP thumbnail = dx::MakeThumbnail(screen, preview, 0, 0, 1.0f);
     if (preview) ::DeleteObject(preview);
     if (thumbnail) ::DeleteObject(thumbnail);
     return thumbnail != nullptr;
   });
   Time("reference: make from no-preview", [&](int) {
-    HBITMAP thumbnail = dx::MakeThumbnail(screen, dx::GetNoPreviewBitmap(), 0, 0);
+    HBITMAP thumbnail = dx::MakeThumbnail(screen, dx::GetNoPreviewBitmap(1.0f), 0, 0, 1.0f);
     if (thumbnail) ::DeleteObject(thumbnail);
     return thumbnail != nullptr;
   });

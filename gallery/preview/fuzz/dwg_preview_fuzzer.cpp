@@ -2,7 +2,7 @@
 // outside the file or its own buffer.
 #include <cstdlib>
 
-#include "preview/dwg_preview_reader.h"
+#include "gallery/preview/dwg_preview_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dx::CMemoryByteSource file(data, size);

@@ -1,8 +1,8 @@
-#include "preview/dwg_preview_reader.h"
+#include "gallery/preview/dwg_preview_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "dwggen/dwg_sample_writer.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace dx {
 namespace {

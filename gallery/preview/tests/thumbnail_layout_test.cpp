@@ -1,4 +1,4 @@
-#include "preview/thumbnail_layout.h"
+#include "gallery/preview/thumbnail_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,13 @@
-#include "preview/win/thumbnail_win32.h"
+#include "gallery/preview/win/thumbnail_win32.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "preview/dwg_preview_reader.h"
-#include "preview/thumbnail_layout.h"
-#include "preview/win/display_values.h"
+#include "gallery/preview/dwg_preview_reader.h"
+#include "gallery/preview/thumbnail_layout.h"
+#include "shared/base/gdi_object_win32.h"
 
 namespace dx {
-
-DisplayValues& SharedDisplay() {
-  static DisplayValues values;
-  return values;
-}
 
 namespace {
 
@@ -21,28 +16,28 @@ namespace {
 class CWin32FileSource : public CByteSource {
  public:
   explicit CWin32FileSource(const wchar_t* path)
-      : file_(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+      : m_file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
     LARGE_INTEGER size{};
-    if (IsOpen() && ::GetFileSizeEx(file_, &size)) size_ = uint64_t(size.QuadPart);
+    if (IsOpen() && ::GetFileSizeEx(m_file, &size)) m_size = uint64_t(size.QuadPart);
   }
   ~CWin32FileSource() override {
-    if (IsOpen()) ::CloseHandle(file_);
+    if (IsOpen()) ::CloseHandle(m_file);
   }
   CWin32FileSource(const CWin32FileSource&) = delete;
   CWin32FileSource& operator=(const CWin32FileSource&) = delete;
 
-  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
-  uint64_t Size() const override { return size_; }
+  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+  uint64_t Size() const override { return m_size; }
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     LARGE_INTEGER position;
     position.QuadPart = LONGLONG(offset);
-    if (!::SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) return false;
+    if (!::SetFilePointerEx(m_file, position, nullptr, FILE_BEGIN)) return false;
     auto* bytes = static_cast<uint8_t*>(buffer);
     while (count > 0) {
       DWORD got = 0;
       const DWORD chunk = count > 0x40000000 ? 0x40000000 : DWORD(count);
-      if (!::ReadFile(file_, bytes, chunk, &got, nullptr) || got == 0) return false;
+      if (!::ReadFile(m_file, bytes, chunk, &got, nullptr) || got == 0) return false;
       bytes += got;
       count -= got;
     }
@@ -50,8 +45,8 @@ class CWin32FileSource : public CByteSource {
   }
 
  private:
-  HANDLE file_;
-  uint64_t size_ = 0;
+  HANDLE m_file;
+  uint64_t m_size = 0;
 };
 
 HPALETTE CreatePreviewPalette(const DwgPreviewBitmap& preview) {
@@ -86,46 +81,43 @@ HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path) {
   const int width = preview.width;
   const int height = std::abs(preview.height);
 
-  HPALETTE palette = CreatePreviewPalette(preview);
-  HPALETTE previousPalette = palette ? ::SelectPalette(dc, palette, FALSE) : nullptr;
+  base::CGdiObject<HPALETTE> palette(CreatePreviewPalette(preview));
+  HPALETTE previousPalette = palette ? ::SelectPalette(dc, palette.Get(), FALSE) : nullptr;
   if (palette) ::RealizePalette(dc);
 
-  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-  HDC memory = bitmap ? ::CreateCompatibleDC(dc) : nullptr;
-  if (memory != nullptr) {
-    HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    FillRectWith(memory, 0, 0, width, height, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    // AND onto white leaves the preview's own pixels.
-    ::StretchDIBits(memory, 0, 0, width, height, 0, 0, width, height, preview.Pixels(),
-                    reinterpret_cast<const BITMAPINFO*>(preview.block.data()), DIB_RGB_COLORS,
-                    SRCAND);
-    ::SelectObject(memory, previous);
-    ::DeleteDC(memory);
-  } else if (bitmap != nullptr) {
-    ::DeleteObject(bitmap);
-    bitmap = nullptr;
+  base::CBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
+  if (bitmap) {
+    base::CMemoryDc memory(dc);
+    if (memory) {
+      base::CSelection selection(memory.Get(), bitmap.Get());
+      FillRectWith(memory.Get(), 0, 0, width, height,
+                   static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+      // AND onto white leaves the preview's own pixels.
+      ::StretchDIBits(memory.Get(), 0, 0, width, height, 0, 0, width, height, preview.Pixels(),
+                      reinterpret_cast<const BITMAPINFO*>(preview.block.data()), DIB_RGB_COLORS,
+                      SRCAND);
+    } else {
+      bitmap.Reset();
+    }
   }
-  if (palette) {
-    ::SelectPalette(dc, previousPalette, FALSE);
-    ::DeleteObject(palette);
-  }
-  return bitmap;
+  if (palette) ::SelectPalette(dc, previousPalette, FALSE);
+  return bitmap.Release();
 }
 
-HBITMAP GetNoPreviewBitmap() {
+HBITMAP GetNoPreviewBitmap(float pictureScale) {
+  // One picture for the life of the process, never deleted.
   static HBITMAP shared = nullptr;
   if (shared != nullptr) return shared;
-  HDC screen = ::GetDC(nullptr);
-  if (screen == nullptr) return shared;
-  const int id = NoPreviewResourceId(SharedDisplay().pictureScale);
+  base::CWindowDc screen(nullptr);
+  if (screen.Get() == nullptr) return shared;
+  const int id = NoPreviewResourceId(pictureScale);
   shared = static_cast<HBITMAP>(
       ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
-  ::ReleaseDC(nullptr, screen);
   return shared;
 }
 
-HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height) {
-  const CellSize cell = ThumbnailCellSize(SharedDisplay().scale, width, height);
+HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height, float scale) {
+  const CellSize cell = ThumbnailCellSize(scale, width, height);
   int sourceWidth = cell.width;
   int sourceHeight = cell.height;
   if (source != nullptr) {
@@ -137,25 +129,25 @@ HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height) {
   if (dc == nullptr) return nullptr;
 
   const COLORREF frameColour = ThumbnailFrameColour(height);
-  HBRUSH frameBrush = ::CreateSolidBrush(frameColour);
+  base::CBrush frameBrush(::CreateSolidBrush(frameColour));
   HBRUSH blackBrush = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-  HDC resultDc = ::CreateCompatibleDC(dc);
-  HBITMAP result = ::CreateCompatibleBitmap(dc, cell.width, cell.height);
-  HGDIOBJ resultPrevious = ::SelectObject(resultDc, result);
+  base::CBitmap result(::CreateCompatibleBitmap(dc, cell.width, cell.height));
+  base::CMemoryDc resultDc(dc);
+  base::CSelection resultSelection(resultDc.Get(), result.Get());
   // New bitmaps are black already; filling makes it independent of the driver.
-  FillRectWith(resultDc, 0, 0, cell.width, cell.height, blackBrush);
+  FillRectWith(resultDc.Get(), 0, 0, cell.width, cell.height, blackBrush);
 
   if (source != nullptr) {
-    HDC sourceDc = ::CreateCompatibleDC(dc);
-    HGDIOBJ sourcePrevious = ::SelectObject(sourceDc, source);
-    HDC canvasDc = ::CreateCompatibleDC(dc);
-    HBITMAP canvas = ::CreateCompatibleBitmap(dc, cell.width, cell.height);
-    HGDIOBJ canvasPrevious = ::SelectObject(canvasDc, canvas);
-    FillRectWith(canvasDc, 0, 0, cell.width, cell.height, blackBrush);
+    base::CMemoryDc sourceDc(dc);
+    base::CSelection sourceSelection(sourceDc.Get(), source);
+    base::CBitmap canvas(::CreateCompatibleBitmap(dc, cell.width, cell.height));
+    base::CMemoryDc canvasDc(dc);
+    base::CSelection canvasSelection(canvasDc.Get(), canvas.Get());
+    FillRectWith(canvasDc.Get(), 0, 0, cell.width, cell.height, blackBrush);
 
-    const COLORREF background =
-        ThumbnailBackground(::GetPixel(sourceDc, 0, 0), ::GetPixel(sourceDc, sourceWidth - 1, 0),
-                            ::GetPixel(sourceDc, 0, sourceHeight - 1));
+    const COLORREF background = ThumbnailBackground(
+        ::GetPixel(sourceDc.Get(), 0, 0), ::GetPixel(sourceDc.Get(), sourceWidth - 1, 0),
+        ::GetPixel(sourceDc.Get(), 0, sourceHeight - 1));
     const ThumbnailPlacement placed = PlaceThumbnail(cell, sourceWidth, sourceHeight);
     // A shrunk picture is read one pixel wider and taller than the bitmap;
     // the cover bands hide what that brings in.
@@ -163,35 +155,27 @@ HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height) {
     const int readHeight = placed.scaled ? sourceHeight + 1 : sourceHeight;
     if (background == kBlackColour) {
       // Light lines on black survive shrinking when dropped pixels are ORed.
-      ::SetStretchBltMode(canvasDc, WHITEONBLACK);
-      ::StretchBlt(canvasDc, placed.x, placed.y, placed.width, placed.height, sourceDc, 0, 0,
-                   readWidth, readHeight, SRCCOPY);
+      ::SetStretchBltMode(canvasDc.Get(), WHITEONBLACK);
+      ::StretchBlt(canvasDc.Get(), placed.x, placed.y, placed.width, placed.height, sourceDc.Get(),
+                   0, 0, readWidth, readHeight, SRCCOPY);
     } else {
       // Dark lines on a light ground survive when dropped pixels are ANDed;
       // XOR onto the black canvas keeps the pixels as they are.
-      ::SetStretchBltMode(canvasDc, BLACKONWHITE);
-      ::StretchBlt(canvasDc, placed.x, placed.y, placed.width, placed.height, sourceDc, 0, 0,
-                   readWidth, readHeight, SRCINVERT);
+      ::SetStretchBltMode(canvasDc.Get(), BLACKONWHITE);
+      ::StretchBlt(canvasDc.Get(), placed.x, placed.y, placed.width, placed.height, sourceDc.Get(),
+                   0, 0, readWidth, readHeight, SRCINVERT);
       for (const PixelRect& band : ThumbnailCoverBands(cell, placed)) {
-        FillRectWith(canvasDc, band.left, band.top, band.right, band.bottom, blackBrush);
+        FillRectWith(canvasDc.Get(), band.left, band.top, band.right, band.bottom, blackBrush);
       }
     }
     // The default white brush ANDed with the canvas leaves the canvas as it is.
-    ::BitBlt(resultDc, 1, 1, cell.width - 2, cell.height - 2, canvasDc, 1, 1, MERGECOPY);
-
-    ::SelectObject(canvasDc, canvasPrevious);
-    ::DeleteObject(canvas);
-    ::DeleteDC(canvasDc);
-    ::SelectObject(sourceDc, sourcePrevious);
-    ::DeleteDC(sourceDc);
+    ::BitBlt(resultDc.Get(), 1, 1, cell.width - 2, cell.height - 2, canvasDc.Get(), 1, 1,
+             MERGECOPY);
   }
 
   const RECT whole{0, 0, cell.width, cell.height};
-  ::FrameRect(resultDc, &whole, frameBrush);
-  ::SelectObject(resultDc, resultPrevious);
-  ::DeleteDC(resultDc);
-  ::DeleteObject(frameBrush);
-  return result;
+  ::FrameRect(resultDc.Get(), &whole, frameBrush.Get());
+  return result.Release();
 }
 
 }  // namespace dx

@@ -10,14 +10,14 @@ namespace dx {
 // with `dc` (whose palette is used while drawing); null when there is none.
 HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path);
 
-// The stock picture for drawings without a preview, loaded once for the skin
-// band of the shared display values; never delete it. Null when no screen
-// device context can be had.
-HBITMAP GetNoPreviewBitmap();
+// The stock picture for drawings without a preview, loaded once, on first use, for the
+// skin band whose picture scale is given; never delete it. Null when no screen device
+// context can be had.
+HBITMAP GetNoPreviewBitmap(float pictureScale);
 
 // `source` (may be null: an empty cell) fitted into a width x height cell on
 // black with a one-pixel frame; 0 means the default cell of the scale factor.
 // Null when `dc` is missing. The source is neither changed nor deleted.
-HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height);
+HBITMAP MakeThumbnail(HDC dc, HBITMAP source, int width, int height, float scale);
 
 }  // namespace dx

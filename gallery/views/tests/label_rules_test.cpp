@@ -1,4 +1,4 @@
-#include "views/label_rules.h"
+#include "gallery/views/label_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,47 +1,45 @@
-#include "views/win/dwg_list_view.h"
+#include "gallery/views/win/dwg_list_view.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "controls/win/control_messages.h"
-#include "controls/win/skin_drawing.h"
-#include "preview/thumbnail_layout.h"
-#include "preview/win/display_values.h"
-#include "preview/win/thumbnail_win32.h"
-#include "views/label_rules.h"
+#include "gallery/controls/win/skin_drawing.h"
+#include "gallery/gallery_messages.h"
+#include "gallery/preview/thumbnail_layout.h"
+#include "gallery/preview/win/thumbnail_win32.h"
+#include "gallery/views/label_rules.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/base/text.h"
+#include "shared/base/wide_text.h"
 
 namespace dx {
 
 SIZE EstimateTextWidth(HDC dc, const std::u16string& text, HFONT font) {
-  HGDIOBJ previous = ::SelectObject(dc, font ? font : NormalFont());
+  base::CSelection selection(dc, font);
   SIZE ideograph{};
   SIZE latin{};
   ::GetTextExtentPoint32W(dc, L"画", 1, &ideograph);
   ::GetTextExtentPoint32W(dc, L"D", 1, &latin);
   const int units = int(text.size());
-  const int bytes =
-      units == 0 ? 0
-                 : ::WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                         units, nullptr, 0, nullptr, nullptr);
-  ::SelectObject(dc, previous);
+  const int bytes = int(base::Utf16ToAnsi(text).size());
   return SIZE{EstimateWidthFromCounts(units, bytes, latin.cx, ideograph.cx), ideograph.cy};
 }
 
-std::u16string FitLabel(const std::u16string& name, HDC dc) {
-  return FitLabel(name, SharedDisplay().scale, [dc](std::u16string_view text) {
-    return int(EstimateTextWidth(dc, std::u16string(text)).cx);
+std::u16string FitLabel(const std::u16string& name, const CDisplayValues& display, HDC dc) {
+  return FitLabel(name, display.Scale(), [&display, dc](std::u16string_view text) {
+    return int(EstimateTextWidth(dc, std::u16string(text), display.NormalFont()).cx);
   });
 }
 
 CDWGListView::~CDWGListView() {
   if (m_hWnd != nullptr) ListView_SetImageList(m_hWnd, nullptr, LVSIL_NORMAL);
-  if (images_ != nullptr) ImageList_Destroy(images_);
+  if (m_images != nullptr) ImageList_Destroy(m_images);
 }
 
 HIMAGELIST CDWGListView::NewImageList(int grow) const {
-  const CellSize cell = ThumbnailCellSize(SharedDisplay().scale, 0, 0);
+  const CellSize cell = ThumbnailCellSize(m_display.Scale(), 0, 0);
   return ImageList_Create(cell.width, cell.height, ILC_COLOR32, 0, grow);
 }
 
@@ -57,72 +55,69 @@ bool CDWGListView::Create(HWND parent, int id, const RECT& area) {
   spec.width = area.right - area.left;
   spec.height = area.bottom - area.top;
   if (!framework::CSubclassWnd::Create(parent, spec, 1.0f)) return false;
-  ListView_SetIconSpacing(m_hWnd, Scaled(148), Scaled(112));
+  ListView_SetIconSpacing(m_hWnd, m_display.Scaled(148), m_display.Scaled(112));
   ListView_SetExtendedListViewStyle(m_hWnd,
                                     LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER);
-  images_ = NewImageList(1);
-  ListView_SetImageList(m_hWnd, images_, LVSIL_NORMAL);
-  overlay_.Attach(m_hWnd);
-  overlay_.Show(SW_HIDE);
+  m_images = NewImageList(1);
+  ListView_SetImageList(m_hWnd, m_images, LVSIL_NORMAL);
+  m_overlay.Attach(m_hWnd);
+  m_overlay.Show(SW_HIDE);
   return true;
 }
 
 void CDWGListView::SetBlockFiles(const std::vector<std::u16string>& paths) {
-  paths_ = paths;
-  loaded_.clear();
+  m_paths = paths;
+  m_loaded.clear();
   ListView_DeleteAllItems(m_hWnd);
   ListView_SetImageList(m_hWnd, nullptr, LVSIL_NORMAL);
-  if (images_ != nullptr) ImageList_Destroy(images_);
-  images_ = NewImageList(5);
-  ImageList_SetBkColor(images_, RGB(0, 0, 0));
-  ListView_SetImageList(m_hWnd, images_, LVSIL_NORMAL);
-  ImageList_SetImageCount(images_, UINT(paths_.size()));
-  loaded_.assign(paths_.size(), 0);
-  ListView_SetItemCountEx(m_hWnd, int(paths_.size()), 0);
+  if (m_images != nullptr) ImageList_Destroy(m_images);
+  m_images = NewImageList(5);
+  ImageList_SetBkColor(m_images, RGB(0, 0, 0));
+  ListView_SetImageList(m_hWnd, m_images, LVSIL_NORMAL);
+  ImageList_SetImageCount(m_images, UINT(m_paths.size()));
+  m_loaded.assign(m_paths.size(), 0);
+  ListView_SetItemCountEx(m_hWnd, int(m_paths.size()), 0);
 }
 
 void CDWGListView::UpdateItemText(int index, const std::u16string& text) {
   if (index < 0 || index >= ListView_GetItemCount(m_hWnd)) return;
-  HDC dc = ::GetDC(m_hWnd);
-  std::u16string label = FitLabel(text, dc);
-  ::ReleaseDC(m_hWnd, dc);
+  base::CWindowDc dc(m_hWnd);
+  std::u16string label = FitLabel(text, m_display, dc.Get());
   ListView_SetItemText(m_hWnd, index, 0, reinterpret_cast<wchar_t*>(label.data()));
   ListView_RedrawItems(m_hWnd, index, index);
 }
 
 void CDWGListView::MakePictures(int from, int to) {
   wchar_t trace[96];
-  std::swprintf(trace, 96, L"\r\n nNum:%d,,,,,,from:%d,,,,to:%d", ImageList_GetImageCount(images_),
+  std::swprintf(trace, 96, L"\r\n nNum:%d,,,,,,from:%d,,,,to:%d", ImageList_GetImageCount(m_images),
                 from, to);
   ::OutputDebugStringW(trace);
   const DWORD start = ::GetTickCount();
-  HDC dc = ::GetDC(m_hWnd);
+  base::CWindowDc dc(m_hWnd);
   for (int i = from; i <= to; ++i) {
-    if (i < 0 || size_t(i) >= loaded_.size() || loaded_[size_t(i)] != 0 ||
-        size_t(i) >= paths_.size() || i >= ImageList_GetImageCount(images_)) {
+    if (i < 0 || size_t(i) >= m_loaded.size() || m_loaded[size_t(i)] != 0 ||
+        size_t(i) >= m_paths.size() || i >= ImageList_GetImageCount(m_images)) {
       continue;
     }
-    HBITMAP preview =
-        ReadDwgPreview(dc, reinterpret_cast<const wchar_t*>(paths_[size_t(i)].c_str()));
-    HBITMAP thumbnail = MakeThumbnail(dc, preview ? preview : GetNoPreviewBitmap(), 0, 0);
-    ImageList_Replace(images_, i, thumbnail, nullptr);
-    loaded_[size_t(i)] = 1;
-    ++picturesMade_;
-    if (thumbnail) ::DeleteObject(thumbnail);
-    if (preview) ::DeleteObject(preview);
+    base::CBitmap preview(ReadDwgPreview(dc.Get(), base::AsWide(m_paths[size_t(i)])));
+    base::CBitmap thumbnail(MakeThumbnail(
+        dc.Get(), preview ? preview.Get() : GetNoPreviewBitmap(m_display.PictureScale()), 0, 0,
+        m_display.Scale()));
+    ImageList_Replace(m_images, i, thumbnail.Get(), nullptr);
+    m_loaded[size_t(i)] = 1;
+    ++m_picturesMade;
   }
-  ::ReleaseDC(m_hWnd, dc);
   std::swprintf(trace, 96, L"\r\n 缓存图片：%lu", ::GetTickCount() - start);
   ::OutputDebugStringW(trace);
 }
 
 void CDWGListView::AnswerDisplayInfo(NMLVDISPINFOW& info) {
   const int index = info.item.iItem;
-  if (index < 0 || size_t(index) >= paths_.size()) return;
+  if (index < 0 || size_t(index) >= m_paths.size()) return;
   if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
-    HDC dc = ::GetDC(m_hWnd);
-    const std::u16string label = FitLabel(LabelFromPath(paths_[size_t(index)]), dc);
-    ::ReleaseDC(m_hWnd, dc);
+    base::CWindowDc dc(m_hWnd);
+    const std::u16string label =
+        FitLabel(LabelFromPath(m_paths[size_t(index)]), m_display, dc.Get());
     const size_t count = std::min(label.size(), size_t(info.item.cchTextMax - 1));
     label.copy(reinterpret_cast<char16_t*>(info.item.pszText), count);
     info.item.pszText[count] = L'\0';
@@ -153,11 +148,10 @@ LRESULT CDWGListView::CustomDraw(NMLVCUSTOMDRAW& draw) {
   FillSolid(dc, RECT{label.left, label.bottom, label.right, label.bottom + 3}, kAccentBlue);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kAccentBlue);
-  HGDIOBJ previous = ::SelectObject(dc, BoldFont());
+  base::CSelection font(dc, m_display.BoldFont());
   FillSolid(dc, label, kWhite);
   RECT textArea{label.left - 6, label.top - 4, label.right + 6, label.bottom + 3};
   ::DrawTextW(dc, text, -1, &textArea, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
-  ::SelectObject(dc, previous);
   return CDRF_SKIPDEFAULT;
 }
 
@@ -209,7 +203,7 @@ LRESULT CDWGListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN: {
       const int index = ItemAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      if (index >= 0) PostAction(kActionItemPressed, index);
+      if (index >= 0) PostAction(gallery::kActionSelectionChanged, index);
       break;
     }
     case WM_LBUTTONDBLCLK: {
@@ -218,9 +212,9 @@ LRESULT CDWGListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (index >= 0) {
         RECT label{};
         ListView_GetItemRect(m_hWnd, index, &label, LVIR_LABEL);
-        PostAction(
-            ::PtInRect(&label, point) ? kActionLabelDoubleClicked : kActionPictureDoubleClicked,
-            index);
+        PostAction(::PtInRect(&label, point) ? gallery::kActionLabelDoubleClicked
+                                             : gallery::kActionInsertBlock,
+                   index);
       }
       break;
     }
@@ -231,7 +225,7 @@ LRESULT CDWGListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PAINT: {
       const LRESULT result = DefaultProc(message, wParam, lParam);
-      overlay_.Update();
+      m_overlay.Update();
       return result;
     }
   }

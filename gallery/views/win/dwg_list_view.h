@@ -12,25 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "controls/win/owner_controls.h"
-#include "framework/control.h"
+#include "gallery/controls/win/owner_controls.h"
+#include "shared/framework/control.h"
 
 namespace dx {
 
-// Estimated size of a text in `dc` with `font` (the shared normal font when
-// null), from the widths of "画" and "D" and the text's ANSI byte count.
-SIZE EstimateTextWidth(HDC dc, const std::u16string& text, HFONT font = nullptr);
+// Estimated size of a text in `dc` with `font`, from the widths of "画" and "D" and the
+// text's ANSI byte count.
+SIZE EstimateTextWidth(HDC dc, const std::u16string& text, HFONT font);
 
-// `name` shortened with "..." to the grid's cell width in `dc`.
-std::u16string FitLabel(const std::u16string& name, HDC dc);
-
-inline constexpr WPARAM kActionItemPressed = 1;
-inline constexpr WPARAM kActionPictureDoubleClicked = 3;
-inline constexpr WPARAM kActionLabelDoubleClicked = 4;
+// `name` shortened with "..." to the grid's cell width at the display's scale, measured in
+// its normal font.
+std::u16string FitLabel(const std::u16string& name, const CDisplayValues& display, HDC dc);
 
 class CDWGListView : public framework::CSubclassWnd {
  public:
-  CDWGListView() = default;
+  // The display must outlive the view.
+  explicit CDWGListView(const CDisplayValues& display) : m_display(display) {}
   ~CDWGListView() override;
 
   // A child of `parent` at the pixel rectangle, with the grid's own styles.
@@ -41,11 +39,11 @@ class CDWGListView : public framework::CSubclassWnd {
   void UpdateItemText(int index, const std::u16string& text);
 
   // The path array: the caller may store a renamed item's new path here.
-  std::vector<std::u16string>& Paths() { return paths_; }
-  CScrollBarEx& Overlay() { return overlay_; }
-  HIMAGELIST ImageList() const { return images_; }
+  std::vector<std::u16string>& Paths() { return m_paths; }
+  CScrollBarEx& Overlay() { return m_overlay; }
+  HIMAGELIST ImageList() const { return m_images; }
   // Pictures made since creation (each item at most once per SetBlockFiles).
-  uint64_t PicturesMade() const { return picturesMade_; }
+  uint64_t PicturesMade() const { return m_picturesMade; }
 
   bool OnReflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -61,11 +59,12 @@ class CDWGListView : public framework::CSubclassWnd {
   int ItemAt(POINT point) const;
   HIMAGELIST NewImageList(int grow) const;
 
-  std::vector<std::u16string> paths_;
-  std::vector<int32_t> loaded_;
-  HIMAGELIST images_ = nullptr;
-  CScrollBarEx overlay_;
-  uint64_t picturesMade_ = 0;
+  const CDisplayValues& m_display;
+  std::vector<std::u16string> m_paths;
+  std::vector<int32_t> m_loaded;
+  HIMAGELIST m_images = nullptr;
+  CScrollBarEx m_overlay;
+  uint64_t m_picturesMade = 0;
 };
 
 }  // namespace dx

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "launch_markup.h"
+#include "gallery/app/core/launch_markup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string commandLine(size / 2, u'\0');

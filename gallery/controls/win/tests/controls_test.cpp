@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/win/control_messages.h"
-#include "controls/win/owner_controls.h"
-#include "controls/win/pop_tip_dlg.h"
-#include "controls/win/skin_button.h"
-#include "controls/win/tests/gallery_test_window.h"
+#include "gallery/controls/win/owner_controls.h"
+#include "gallery/controls/win/pop_tip_dlg.h"
+#include "gallery/controls/win/skin_button.h"
+#include "gallery/controls/win/tests/gallery_test_window.h"
+#include "gallery/gallery_messages.h"
 
 namespace dx {
 namespace {
@@ -24,11 +24,8 @@ constexpr COLORREF kBand = RGB(242, 243, 245);
 
 class Controls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::UseGalleryDisplay();
-    ASSERT_TRUE(host_.Open(760, 480));
-  }
-  void TearDown() override { host_.EndDialog(0); }
+  void SetUp() override { ASSERT_TRUE(m_host.Open(760, 480)); }
+  void TearDown() override { m_host.EndDialog(0); }
 
   framework::ControlSpec Spec(int id, const wchar_t* text, int x, int y, int width, int height) {
     framework::ControlSpec spec;
@@ -61,7 +58,7 @@ class Controls : public ::testing::Test {
     return reinterpret_cast<HCURSOR>(::GetClassLongPtrW(control, GCLP_HCURSOR));
   }
 
-  test::CHostDialog host_;
+  test::CHostDialog m_host;
 };
 
 TEST_F(Controls, EveryButtonTypeDrawsItsLook) {
@@ -70,13 +67,13 @@ TEST_F(Controls, EveryButtonTypeDrawsItsLook) {
   std::vector<std::unique_ptr<CSkinButton>> buttons;
   int i = 0;
   for (int type : types) {
-    auto button = std::make_unique<CSkinButton>(type);
+    auto button = std::make_unique<CSkinButton>(test::GalleryDisplay(), type);
     const bool iconOnly = type == 2 || type == 3;
     const int width = iconOnly ? 16 : 110;
     const int height = iconOnly ? 16 : (type == 1 || type == 10 ? 30 : 24);
     ASSERT_TRUE(button->Create(
-        host_.Handle(), Spec(100 + i, iconOnly ? L"" : (L"类型 " + std::to_wstring(type)).c_str(),
-                             20 + (i % 5) * 140, 20 + (i / 5) * 50, width, height)));
+        m_host.Handle(), Spec(100 + i, iconOnly ? L"" : (L"类型 " + std::to_wstring(type)).c_str(),
+                              20 + (i % 5) * 140, 20 + (i / 5) * 50, width, height)));
     button->SetSkinCell(type == 2   ? cells[1]
                         : type == 3 ? cells[2]
                         : type == 4 ? cells[3]
@@ -85,21 +82,21 @@ TEST_F(Controls, EveryButtonTypeDrawsItsLook) {
     ++i;
   }
   // A second row of hovered and selected states, and a disabled type 4.
-  auto hovered50 = std::make_unique<CSkinButton>(50);
-  ASSERT_TRUE(hovered50->Create(host_.Handle(), Spec(200, L"收藏", 20, 200, 80, 24)));
-  auto selected1 = std::make_unique<CSkinButton>(1);
-  ASSERT_TRUE(selected1->Create(host_.Handle(), Spec(201, L"我的收藏", 160, 200, 112, 30)));
+  auto hovered50 = std::make_unique<CSkinButton>(test::GalleryDisplay(), 50);
+  ASSERT_TRUE(hovered50->Create(m_host.Handle(), Spec(200, L"收藏", 20, 200, 80, 24)));
+  auto selected1 = std::make_unique<CSkinButton>(test::GalleryDisplay(), 1);
+  ASSERT_TRUE(selected1->Create(m_host.Handle(), Spec(201, L"我的收藏", 160, 200, 112, 30)));
   selected1->SetSkinCell(kCellFavourites);
   selected1->SetSelected(true);
-  auto disabled4 = std::make_unique<CSkinButton>(4);
-  ASSERT_TRUE(disabled4->Create(host_.Handle(), Spec(202, L"删除图块", 300, 200, 80, 24)));
+  auto disabled4 = std::make_unique<CSkinButton>(test::GalleryDisplay(), 4);
+  ASSERT_TRUE(disabled4->Create(m_host.Handle(), Spec(202, L"删除图块", 300, 200, 80, 24)));
   disabled4->SetSkinCell(kCellDeleteBlock);
   disabled4->Enable(false);
   Hover(hovered50->Handle());
 
-  CCapture shot(host_.Handle());
+  CCapture shot(m_host.Handle());
   auto at = [&](const CSkinButton& button, int x, int y) {
-    const POINT origin = Origin(button.Handle(), host_.Handle());
+    const POINT origin = Origin(button.Handle(), m_host.Handle());
     return shot(origin.x + x, origin.y + y);
   };
   // Backgrounds by type, read at a corner away from text and pictures.
@@ -117,12 +114,12 @@ TEST_F(Controls, EveryButtonTypeDrawsItsLook) {
   EXPECT_EQ(at(*buttons[14], 3, 12), RGB(235, 83, 80));  // type 52
   EXPECT_EQ(at(*hovered50, 3, 12), RGB(1, 106, 195));
   // Pictures from the sprite sheet: the close mark, the selected sidebar icon.
-  const POINT closeOrigin = Origin(buttons[2]->Handle(), host_.Handle());
+  const POINT closeOrigin = Origin(buttons[2]->Handle(), m_host.Handle());
   EXPECT_TRUE(
       shot.Contains({closeOrigin.x + 3, closeOrigin.y + 3, closeOrigin.x + 13, closeOrigin.y + 13},
                     RGB(153, 153, 153)) ||
       at(*buttons[2], 8, 8) != kBand);
-  const POINT iconOrigin = Origin(selected1->Handle(), host_.Handle());
+  const POINT iconOrigin = Origin(selected1->Handle(), m_host.Handle());
   bool blueIcon = false;
   for (int y = 7; y < 22 && !blueIcon; ++y) {
     for (int x = 11; x < 26 && !blueIcon; ++x) {
@@ -131,40 +128,40 @@ TEST_F(Controls, EveryButtonTypeDrawsItsLook) {
     }
   }
   EXPECT_TRUE(blueIcon) << "the selected type 1 button shows its hover picture";
-  test::SaveShot(host_.Handle(), L"controls_button_types");
+  test::SaveShot(m_host.Handle(), L"controls_button_types");
 }
 
 TEST_F(Controls, HoverChangesTheLookAndTheClassCursorUntilTheMouseLeaves) {
-  CSkinButton button(50);
-  ASSERT_TRUE(button.Create(host_.Handle(), Spec(300, L"收藏", 40, 40, 80, 24)));
-  const POINT origin = Origin(button.Handle(), host_.Handle());
+  CSkinButton button(test::GalleryDisplay(), 50);
+  ASSERT_TRUE(button.Create(m_host.Handle(), Spec(300, L"收藏", 40, 40, 80, 24)));
+  const POINT origin = Origin(button.Handle(), m_host.Handle());
   Hover(button.Handle());
   EXPECT_TRUE(button.IsHovered());
   EXPECT_EQ(ClassCursor(button.Handle()), ::LoadCursorW(nullptr, IDC_HAND));
-  EXPECT_EQ(CCapture(host_.Handle())(origin.x + 3, origin.y + 12), RGB(1, 106, 195));
+  EXPECT_EQ(CCapture(m_host.Handle())(origin.x + 3, origin.y + 12), RGB(1, 106, 195));
   Leave(button.Handle());
   EXPECT_FALSE(button.IsHovered());
   EXPECT_EQ(ClassCursor(button.Handle()), ::LoadCursorW(nullptr, IDC_ARROW));
-  EXPECT_EQ(CCapture(host_.Handle())(origin.x + 3, origin.y + 12), kBlue);
+  EXPECT_EQ(CCapture(m_host.Handle())(origin.x + 3, origin.y + 12), kBlue);
   // Attached buttons become owner-drawn.
   HWND plain = ::CreateWindowW(L"BUTTON", L"x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 200, 40, 60,
-                               24, host_.Handle(), nullptr, nullptr, nullptr);
-  CSkinButton attached(6);
+                               24, m_host.Handle(), nullptr, nullptr, nullptr);
+  CSkinButton attached(test::GalleryDisplay(), 6);
   ASSERT_TRUE(attached.Attach(plain));
   EXPECT_EQ(::GetWindowLongW(plain, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
-  EXPECT_EQ(CCapture(host_.Handle())(200 + 2, 40 + 2), kBlue);
+  EXPECT_EQ(CCapture(m_host.Handle())(200 + 2, 40 + 2), kBlue);
 }
 
 TEST_F(Controls, CategoryTabShowsTheTextAfterDotsUnderlinesWhenSelectedAndPostsDoubleClicks) {
-  CSubclassButton plain;
-  CSubclassButton dotted;
-  ASSERT_TRUE(plain.Create(host_.Handle(), Spec(400, L"门窗", 116, 41, 65, 24)));
-  ASSERT_TRUE(dotted.Create(host_.Handle(), Spec(401, L"A..B", 184, 41, 65, 24)));
-  CSubclassButton reference;  // "B" alone draws the same pixels as "A..B"
-  ASSERT_TRUE(reference.Create(host_.Handle(), Spec(402, L"B", 252, 41, 65, 24)));
+  CSubclassButton plain(test::GalleryDisplay());
+  CSubclassButton dotted(test::GalleryDisplay());
+  ASSERT_TRUE(plain.Create(m_host.Handle(), Spec(400, L"门窗", 116, 41, 65, 24)));
+  ASSERT_TRUE(dotted.Create(m_host.Handle(), Spec(401, L"A..B", 184, 41, 65, 24)));
+  CSubclassButton reference(test::GalleryDisplay());  // "B" alone draws the same pixels as "A..B"
+  ASSERT_TRUE(reference.Create(m_host.Handle(), Spec(402, L"B", 252, 41, 65, 24)));
   plain.SetSelected(true);
   {
-    CCapture shot(host_.Handle());
+    CCapture shot(m_host.Handle());
     EXPECT_EQ(shot(116 + 30, 41 + 23), kBlue);  // the bar along the bottom
     EXPECT_EQ(shot(184 + 30, 41 + 23), RGB(255, 255, 255));
     for (int y = 0; y < 24; ++y) {
@@ -173,14 +170,14 @@ TEST_F(Controls, CategoryTabShowsTheTextAfterDotsUnderlinesWhenSelectedAndPostsD
       }
     }
   }
-  test::SaveShot(host_.Handle(), L"controls_category_tabs");
-  host_.posted.clear();
+  test::SaveShot(m_host.Handle(), L"controls_category_tabs");
+  m_host.posted.clear();
   ::SendMessageW(dotted.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
   Pump();
   bool found = false;
-  for (const test::PostedMessage& message : host_.posted) {
+  for (const test::PostedMessage& message : m_host.posted) {
     if (message.message == gallery::WM_GALLERY_ACTION) {
-      EXPECT_EQ(message.wParam, kActionTabDoubleClicked);
+      EXPECT_EQ(message.wParam, gallery::kActionRenameFolder);
       EXPECT_EQ(message.lParam, reinterpret_cast<LPARAM>(&dotted));
       found = true;
     }
@@ -189,15 +186,15 @@ TEST_F(Controls, CategoryTabShowsTheTextAfterDotsUnderlinesWhenSelectedAndPostsD
 }
 
 TEST_F(Controls, LibraryCardsShowRemoveIconOnHoverAndCatalogueCardsTheirFrame) {
-  CSelTypeclassButton library;
-  CSelTypeclassButton catalogue;
-  ASSERT_TRUE(library.Create(host_.Handle(), Spec(500, L"建筑图库", 20, 20, 159, 64)));
+  CSelTypeclassButton library(test::GalleryDisplay());
+  CSelTypeclassButton catalogue(test::GalleryDisplay());
+  ASSERT_TRUE(library.Create(m_host.Handle(), Spec(500, L"建筑图库", 20, 20, 159, 64)));
   library.SetSecondText(L"128 个图块");
-  ASSERT_TRUE(catalogue.Create(host_.Handle(), Spec(501, L"机械图库", 200, 20, 152, 57)));
+  ASSERT_TRUE(catalogue.Create(m_host.Handle(), Spec(501, L"机械图库", 200, 20, 152, 57)));
   catalogue.SetCatalogue(true);
   catalogue.SetSecondText(L"56 MB");
   {
-    CCapture shot(host_.Handle());
+    CCapture shot(m_host.Handle());
     EXPECT_EQ(shot(20 + 5, 20 + 10), RGB(229, 229, 234));
     EXPECT_EQ(shot(20 + 5, 20 + 3), RGB(255, 255, 255));
     EXPECT_FALSE(shot.Contains({20 + 138, 20, 20 + 152, 20 + 14}, RGB(235, 83, 80)));
@@ -213,7 +210,7 @@ TEST_F(Controls, LibraryCardsShowRemoveIconOnHoverAndCatalogueCardsTheirFrame) {
   Hover(catalogue.Handle(), 20, 40);
   EXPECT_EQ(ClassCursor(catalogue.Handle()), ::LoadCursorW(nullptr, IDC_HAND));
   {
-    CCapture shot(host_.Handle());
+    CCapture shot(m_host.Handle());
     bool red = false;
     for (int y = 20; y < 34 && !red; ++y) {
       for (int x = 20 + 138; x < 20 + 152 && !red; ++x) {
@@ -224,12 +221,12 @@ TEST_F(Controls, LibraryCardsShowRemoveIconOnHoverAndCatalogueCardsTheirFrame) {
     EXPECT_TRUE(red) << "remove icon while hovered";
     EXPECT_EQ(shot(200 + 5, 20 + 5), RGB(229, 229, 234));
   }
-  test::SaveShot(host_.Handle(), L"controls_library_cards");
+  test::SaveShot(m_host.Handle(), L"controls_library_cards");
 }
 
 TEST_F(Controls, FolderListPostsTheNotifyMessageRemembersAndHides) {
-  ShareSelComboBox list;
-  ASSERT_TRUE(list.Create(host_.Handle(), Spec(1002, L"", 150, 100, 98, 200)));
+  ShareSelComboBox list(test::GalleryDisplay());
+  ASSERT_TRUE(list.Create(m_host.Handle(), Spec(1002, L"", 150, 100, 98, 200)));
   for (const wchar_t* name : {L"收藏夹1", L"门窗", L"家具"}) {
     ::SendMessageW(list.Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   }
@@ -239,42 +236,42 @@ TEST_F(Controls, FolderListPostsTheNotifyMessageRemembersAndHides) {
   list.Show(SW_SHOW);
   ::SendMessageW(list.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
   Pump(100);
-  test::SaveShot(host_.Handle(), L"controls_folder_list");
+  test::SaveShot(m_host.Handle(), L"controls_folder_list");
   ::SendMessageW(list.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
   ::SendMessageW(list.Handle(), CB_SETCURSEL, 2, 0);
-  host_.posted.clear();
-  ::SendMessageW(host_.Handle(), WM_COMMAND, MAKEWPARAM(1002, CBN_SELENDOK),
+  m_host.posted.clear();
+  ::SendMessageW(m_host.Handle(), WM_COMMAND, MAKEWPARAM(1002, CBN_SELENDOK),
                  reinterpret_cast<LPARAM>(list.Handle()));
   Pump();
   EXPECT_EQ(list.ChosenIndex(), 2);
   EXPECT_FALSE(list.IsVisible());
-  ASSERT_FALSE(host_.posted.empty());
-  EXPECT_EQ(host_.posted.back().message, gallery::WM_DIALOG_NOTIFY);
-  EXPECT_EQ(host_.posted.back().wParam, kNotifyItemPicked);
-  EXPECT_EQ(host_.posted.back().lParam, 0);
+  ASSERT_FALSE(m_host.posted.empty());
+  EXPECT_EQ(m_host.posted.back().message, gallery::WM_DIALOG_NOTIFY);
+  EXPECT_EQ(m_host.posted.back().wParam, gallery::kNotifyItemPicked);
+  EXPECT_EQ(m_host.posted.back().lParam, 0);
 }
 
 TEST_F(Controls, ProgressBarRefusesPositionsOutsideItsRangeAndDrawsTheBar) {
-  CProgressCtrlOwner bar;
-  ASSERT_TRUE(bar.Create(host_.Handle(), Spec(0, L"", 100, 100, 200, 12)));
+  CProgressCtrlOwner bar(test::GalleryDisplay());
+  ASSERT_TRUE(bar.Create(m_host.Handle(), Spec(0, L"", 100, 100, 200, 12)));
   bar.Model().SetRange(0, 100);
   EXPECT_EQ(bar.SetPos(50), 0);
   EXPECT_EQ(bar.SetPos(101), -1);
   EXPECT_EQ(bar.Model().Pos(), 50);
   {
-    CCapture shot(host_.Handle());
+    CCapture shot(m_host.Handle());
     EXPECT_EQ(shot(100 + 50, 106), bar.barColour);
     EXPECT_EQ(shot(100 + 150, 106), bar.trackColour);
     EXPECT_EQ(shot(100 + 100, 100), bar.borderColour);
   }
-  test::SaveShot(host_.Handle(), L"controls_progress_bar");
+  test::SaveShot(m_host.Handle(), L"controls_progress_bar");
 }
 
 TEST_F(Controls, ScrollBarOverlayCoversTheBarAndShowsTheThumbOnlyOnTallBars) {
   HWND tall = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER,
-                                20, 20, 200, 343, host_.Handle(), nullptr, nullptr, nullptr);
+                                20, 20, 200, 343, m_host.Handle(), nullptr, nullptr, nullptr);
   HWND low = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER,
-                               260, 20, 200, 44, host_.Handle(), nullptr, nullptr, nullptr);
+                               260, 20, 200, 44, m_host.Handle(), nullptr, nullptr, nullptr);
   for (int i = 0; i < 200; ++i) {
     const std::wstring item = L"项目 " + std::to_wstring(i);
     ::SendMessageW(tall, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -308,7 +305,7 @@ TEST_F(Controls, ScrollBarOverlayCoversTheBarAndShowsTheThumbOnlyOnTallBars) {
     EXPECT_FALSE(lowShot.Contains({0, 0, lowShot.Width(), lowShot.Height()}, thumb));
     EXPECT_EQ(lowShot(2, lowShot.Height() / 2), kBand);
   }
-  test::SaveShot(host_.Handle(), L"controls_scroll_bar_overlay");
+  test::SaveShot(m_host.Handle(), L"controls_scroll_bar_overlay");
 }
 
 // What a message box showed, read by a step of its modal run before the press.
@@ -356,7 +353,7 @@ TEST_F(Controls, MessageBoxWithTwoButtonsAndSecondLine) {
                         {CPopTipDlg::kSecondButtonId, IDCANCEL},
                         {CPopTipDlg::kCloseButtonId, IDCANCEL}};
   for (const Case& c : cases) {
-    CPopTipDlg dialog(host_.Handle());
+    CPopTipDlg dialog(test::GalleryDisplay(), m_host.Handle());
     dialog.Configure(L"收藏图块", true, L"此位置包含同名图块", L"是否替换", L"替换", L"取消");
     PopTipRun run;
     run.pressId = c.pressId;
@@ -371,7 +368,7 @@ TEST_F(Controls, MessageBoxWithTwoButtonsAndSecondLine) {
 }
 
 TEST_F(Controls, MessageBoxWithOneButtonDrawsTheMessageLower) {
-  CPopTipDlg dialog(host_.Handle());
+  CPopTipDlg dialog(test::GalleryDisplay(), m_host.Handle());
   dialog.Configure(L"Tesselo", false, L"图库下载失败", L"", L"确定", L"");
   PopTipRun run;
   run.pressId = CPopTipDlg::kFirstButtonId;

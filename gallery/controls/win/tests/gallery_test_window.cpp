@@ -1,4 +1,4 @@
-#include "controls/win/tests/gallery_test_window.h"
+#include "gallery/controls/win/tests/gallery_test_window.h"
 
 #include <algorithm>
 namespace Gdiplus {
@@ -7,8 +7,11 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
-#include "preview/win/display_values.h"
-#include "wintest/program_under_test.h"
+#include <memory>
+
+#include "gallery/app/core/display_scale.h"
+#include "shared/base/wide_text.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace dx::test {
 
@@ -37,32 +40,24 @@ bool CHostDialog::OnEraseBackground(HDC dc) {
   return true;
 }
 
-namespace {
-
-HFONT MakeFont(int height, int weight) {
-  return ::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, 2, 0x12, L"微软雅黑");
-}
-
-}  // namespace
-
-void UseGalleryDisplay() {
-  static DisplayValues prepared = [] {
+const CDisplayValues& GalleryDisplay(float scale) {
+  static const bool gdiplusStarted = [] {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    DisplayValues values;
-    values.normalFont = MakeFont(18, 400);
-    values.boldFont = MakeFont(18, 700);
-    values.mediumFont = MakeFont(20, 400);
-    values.largeFont = MakeFont(22, 400);
-    values.titleFont = MakeFont(30, 400);
-    const std::wstring sheet = wintest::ProgramFolder() + L"TesselSkin\\images_1.png";
-    auto* image = new Gdiplus::Image(sheet.c_str());  // kept for the whole run
-    values.spriteSheet = image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
-    return values;
+    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
   }();
-  SharedDisplay() = prepared;
+  (void)gdiplusStarted;
+  // One store per scale for the whole test process, as the program keeps one for its life.
+  auto make = [](const char16_t* rate) {
+    auto display = std::make_unique<CDisplayValues>();
+    display->Apply(gallery::ComputeDisplayScale(rate, 0, 0));
+    display->LoadSpriteSheet(base::ToU16(wintest::ProgramFolder()) + u"TesselSkin\\images" +
+                             display->SkinSuffix() + u".png");
+    return display;
+  };
+  static const std::unique_ptr<CDisplayValues> atOne = make(u"1");
+  static const std::unique_ptr<CDisplayValues> atOneAndAHalf = make(u"1.5");
+  return scale == 1.5f ? *atOneAndAHalf : *atOne;
 }
 
 void Pump(DWORD milliseconds) {
@@ -83,26 +78,26 @@ CCapture::CCapture(HWND window) {
   Pump(30);
   RECT client;
   ::GetClientRect(window, &client);
-  width_ = client.right;
-  height_ = client.bottom;
+  m_width = client.right;
+  m_height = client.bottom;
   HDC windowDc = ::GetDC(window);
-  dc_ = ::CreateCompatibleDC(windowDc);
-  bitmap_ = ::CreateCompatibleBitmap(windowDc, width_, height_);
-  previous_ = ::SelectObject(dc_, bitmap_);
-  ::BitBlt(dc_, 0, 0, width_, height_, windowDc, 0, 0, SRCCOPY);
+  m_dc = ::CreateCompatibleDC(windowDc);
+  m_bitmap = ::CreateCompatibleBitmap(windowDc, m_width, m_height);
+  m_previous = ::SelectObject(m_dc, m_bitmap);
+  ::BitBlt(m_dc, 0, 0, m_width, m_height, windowDc, 0, 0, SRCCOPY);
   ::ReleaseDC(window, windowDc);
 }
 
 CCapture::~CCapture() {
-  ::SelectObject(dc_, previous_);
-  ::DeleteObject(bitmap_);
-  ::DeleteDC(dc_);
+  ::SelectObject(m_dc, m_previous);
+  ::DeleteObject(m_bitmap);
+  ::DeleteDC(m_dc);
 }
 
 bool CCapture::Contains(const RECT& area, COLORREF colour) const {
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (::GetPixel(dc_, x, y) == colour) return true;
+      if (::GetPixel(m_dc, x, y) == colour) return true;
     }
   }
   return false;

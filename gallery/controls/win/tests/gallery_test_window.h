@@ -1,6 +1,6 @@
 // Support for the gallery's Windows-side tests: a visible host dialog that
-// records what its children post, the shared display values at scale 1 with
-// real fonts and the generated sprite sheet, pixel reading and screenshots.
+// records what its children post, display stores with real fonts and the generated sprite
+// sheet, pixel reading and screenshots.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/dialog.h"
+#include "gallery/controls/win/display_values.h"
+#include "shared/framework/dialog.h"
 
 namespace dx::test {
 
@@ -33,9 +34,9 @@ class CHostDialog : public framework::CDialog {
   bool OnEraseBackground(HDC dc) override;
 };
 
-// Sets up GDI+, the shared fonts and the sprite sheet (scale 1) once per
-// process; resets the scale to 1 on every call.
-void UseGalleryDisplay();
+// The display store of the tests at scale 1 or 1.5, with real fonts and the generated
+// sprite sheet of its band; starts GDI+ on first use.
+const CDisplayValues& GalleryDisplay(float scale = 1.0f);
 
 // Lets queued and posted messages run for the given time.
 void Pump(DWORD milliseconds = 50);
@@ -47,18 +48,18 @@ class CCapture {
   ~CCapture();
   CCapture(const CCapture&) = delete;
   CCapture& operator=(const CCapture&) = delete;
-  COLORREF operator()(int x, int y) const { return ::GetPixel(dc_, x, y); }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc, x, y); }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
   // True when some pixel of the area has the colour.
   bool Contains(const RECT& area, COLORREF colour) const;
 
  private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ previous_;
-  int width_;
-  int height_;
+  HDC m_dc;
+  HBITMAP m_bitmap;
+  HGDIOBJ m_previous;
+  int m_width;
+  int m_height;
 };
 
 // Runs the dialog modally while a thread timer performs one step every

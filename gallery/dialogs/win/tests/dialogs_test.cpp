@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/win/pop_tip_dlg.h"
-#include "controls/win/tests/gallery_test_window.h"
-#include "dialogs/win/collection_dlg.h"
-#include "dialogs/win/domodal_dlg.h"
-#include "dialogs/win/folder_dialogs.h"
-#include "dwggen/dwg_sample_writer.h"
-#include "framework/text.h"
-#include "preview/win/thumbnail_win32.h"
+#include "gallery/controls/win/pop_tip_dlg.h"
+#include "gallery/controls/win/tests/gallery_test_window.h"
+#include "gallery/dialogs/win/collection_dlg.h"
+#include "gallery/dialogs/win/domodal_dlg.h"
+#include "gallery/dialogs/win/folder_dialogs.h"
+#include "gallery/preview/win/thumbnail_win32.h"
+#include "shared/base/wide_text.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace dx {
 namespace {
@@ -29,18 +29,17 @@ namespace fs = std::filesystem;
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::UseGalleryDisplay();
-    ASSERT_TRUE(host_.Open(760, 480));
+    ASSERT_TRUE(m_host.Open(760, 480));
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    root_ = fs::path(temp) / L"dx_dialog_tests";
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    m_root = fs::path(temp) / L"dx_dialog_tests";
+    fs::remove_all(m_root);
+    fs::create_directories(m_root);
   }
   void TearDown() override {
-    host_.EndDialog(0);
+    m_host.EndDialog(0);
     std::error_code error;
-    fs::remove_all(root_, error);
+    fs::remove_all(m_root, error);
   }
 
   static void Type(HWND dialog, const wchar_t* text) {
@@ -55,14 +54,14 @@ class Dialogs : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  test::CHostDialog host_;
-  fs::path root_;
+  test::CHostDialog m_host;
+  fs::path m_root;
 };
 
 TEST_F(Dialogs, NewFolderShowsErrorsUntilTheNameIsFreeAndTrimsIt) {
-  fs::create_directories(root_ / L"家具");
-  CNewFolderDlg dialog(host_.Handle());
-  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  fs::create_directories(m_root / L"家具");
+  CNewFolderDlg dialog(test::GalleryDisplay(), m_host.Handle());
+  dialog.SetParentFolder(base::ToU16(m_root.wstring()));
   dialog.SetName(u"收藏夹1");
   HWND window = nullptr;
   bool frameRed = false, frameGreyAfterTyping = false;
@@ -102,8 +101,8 @@ TEST_F(Dialogs, NewFolderShowsErrorsUntilTheNameIsFreeAndTrimsIt) {
 }
 
 TEST_F(Dialogs, RenameToTheSameNameCancelsEmptyNameDoesNothingEscapeIsSwallowed) {
-  CModifyFolderDlg dialog(host_.Handle());
-  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  CModifyFolderDlg dialog(test::GalleryDisplay(), m_host.Handle());
+  dialog.SetParentFolder(base::ToU16(m_root.wstring()));
   dialog.SetCurrentName(u"门窗");
   bool openAfterEscape = false, openAfterEmpty = false;
   const INT_PTR result = RunWithSteps(
@@ -130,11 +129,11 @@ TEST_F(Dialogs, RenameToTheSameNameCancelsEmptyNameDoesNothingEscapeIsSwallowed)
 }
 
 TEST_F(Dialogs, RenamingABlockFileChecksTheNameWithItsExtensionAndEnterConfirms) {
-  std::ofstream(root_ / L"door.dwg") << "x";
-  CModifyFolderDlg dialog(host_.Handle());
-  dialog.SetParentFolder(framework::ToU16(root_.wstring()));
+  std::ofstream(m_root / L"door.dwg") << "x";
+  CModifyFolderDlg dialog(test::GalleryDisplay(), m_host.Handle());
+  dialog.SetParentFolder(base::ToU16(m_root.wstring()));
   dialog.SetCurrentName(u"old");
-  dialog.SetBlockFile(framework::ToU16((root_ / L"old.dwg").wstring()));
+  dialog.SetBlockFile(base::ToU16((m_root / L"old.dwg").wstring()));
   CFolderNameDlg::ErrorState afterExisting{};
   const INT_PTR result = RunWithSteps(
       dialog, {
@@ -159,33 +158,33 @@ class Collect : public Dialogs {
  protected:
   void SetUp() override {
     Dialogs::SetUp();
-    favourites_ = root_ / L"Blocara" / L"我的收藏";
-    source_ = root_ / L"Door.dwg";
-    WriteBytesToFile(source_,
+    m_favourites = m_root / L"Blocara" / L"我的收藏";
+    m_source = m_root / L"Door.dwg";
+    WriteBytesToFile(m_source,
                      BuildDwgSample(MakeDrawingPicture(180, 120, 4, false), DwgVariant::kGood));
   }
 
   // Runs the dialog for the block "Door"; `steps` run after the first look.
   INT_PTR Run(CCollectiondlg& dialog, std::vector<std::function<void()>> steps) {
-    dialog.SetDataFolder(framework::ToU16(root_.wstring()));
+    dialog.SetDataFolder(base::ToU16(m_root.wstring()));
     dialog.SetBlockName(u"Door");
-    dialog.SetSourcePath(framework::ToU16(source_.wstring()));
+    dialog.SetSourcePath(base::ToU16(m_source.wstring()));
     HDC screen = ::GetDC(nullptr);
-    HBITMAP preview = ReadDwgPreview(screen, source_.c_str());
+    HBITMAP preview = ReadDwgPreview(screen, m_source.c_str());
     ::ReleaseDC(nullptr, screen);
     dialog.SetThumbnail(preview);
     if (preview) ::DeleteObject(preview);
     return RunWithSteps(dialog, std::move(steps));
   }
 
-  fs::path favourites_;
-  fs::path source_;
+  fs::path m_favourites;
+  fs::path m_source;
 };
 
 TEST_F(Collect, CopiesIntoThePickedFolderUnderTheLowerCaseName) {
-  fs::create_directories(favourites_ / L"F");
-  fs::create_directories(favourites_ / L"G");
-  CCollectiondlg dialog(host_.Handle());
+  fs::create_directories(m_favourites / L"F");
+  fs::create_directories(m_favourites / L"G");
+  CCollectiondlg dialog(test::GalleryDisplay(), m_host.Handle());
   std::u16string firstSelected;
   int entries = 0;
   bool nameBoxBlue = false, listOpened = false;
@@ -224,15 +223,15 @@ TEST_F(Collect, CopiesIntoThePickedFolderUnderTheLowerCaseName) {
   EXPECT_TRUE(listOpened);
   EXPECT_EQ(result, IDOK);
   EXPECT_NE(dialog.SelectedFolder(), firstSelected);
-  const fs::path stored = favourites_ / framework::ToWide(dialog.SelectedFolder()) / L"door.dwg";
+  const fs::path stored = m_favourites / base::ToWide(dialog.SelectedFolder()) / L"door.dwg";
   EXPECT_TRUE(fs::exists(stored));
-  EXPECT_EQ(Read(stored), Read(source_));
+  EXPECT_EQ(Read(stored), Read(m_source));
   EXPECT_FALSE(dialog.InvalidName());
 }
 
 TEST_F(Collect, ExistingBlockIsReplacedOnlyWhenTheUserAgrees) {
-  fs::create_directories(favourites_ / L"F");
-  const fs::path target = favourites_ / L"F" / L"door.dwg";
+  fs::create_directories(m_favourites / L"F");
+  const fs::path target = m_favourites / L"F" / L"door.dwg";
   struct Case {
     int answer;
     INT_PTR result;
@@ -241,7 +240,7 @@ TEST_F(Collect, ExistingBlockIsReplacedOnlyWhenTheUserAgrees) {
   for (const Case& c : {Case{CPopTipDlg::kSecondButtonId, IDCANCEL, false},
                         Case{CPopTipDlg::kFirstButtonId, IDOK, true}}) {
     std::ofstream(target, std::ios::binary) << "older block";
-    CCollectiondlg dialog(host_.Handle());
+    CCollectiondlg dialog(test::GalleryDisplay(), m_host.Handle());
     bool asked = false;
     const INT_PTR result =
         Run(dialog, {
@@ -256,36 +255,36 @@ TEST_F(Collect, ExistingBlockIsReplacedOnlyWhenTheUserAgrees) {
                     });
     EXPECT_TRUE(asked);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(Read(target) == Read(source_), c.replaced);
+    EXPECT_EQ(Read(target) == Read(m_source), c.replaced);
   }
 }
 
 TEST_F(Collect, WithoutFavouritesFoldersOffersTheFirstDefaultAndCancelCopiesNothing) {
-  CCollectiondlg dialog(host_.Handle());
+  CCollectiondlg dialog(test::GalleryDisplay(), m_host.Handle());
   const INT_PTR result = Run(dialog, {[&] { Press(dialog.Handle(), CCollectiondlg::kCancelId); }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(dialog.SelectedFolder(), u"收藏夹1");
-  EXPECT_FALSE(fs::exists(favourites_));
+  EXPECT_FALSE(fs::exists(m_favourites));
 }
 
 TEST_F(Collect, MissingTargetFolderEndsWithCancel) {
   // "收藏夹1" is offered but does not exist: the copy fails.
-  CCollectiondlg dialog(host_.Handle());
+  CCollectiondlg dialog(test::GalleryDisplay(), m_host.Handle());
   const INT_PTR result = Run(dialog, {[&] { Press(dialog.Handle(), CCollectiondlg::kCollectId); }});
   EXPECT_EQ(result, IDCANCEL);
 }
 
 TEST_F(Dialogs, WaitPostsKeepAliveEveryThirdTickUntilTheAnswerComes) {
   int userId = kUserIdWaiting;
-  HWND hostWindow = host_.Handle();
-  CDomodalDlg wait(host_.Handle(), userId, hostWindow);
+  HWND hostWindow = m_host.Handle();
+  CDomodalDlg wait(m_host.Handle(), userId, hostWindow);
   bool invisible = false;
   std::vector<std::function<void()>> steps;
   steps.push_back([&] { invisible = !::IsWindowVisible(wait.Handle()); });
   // About 2.6 s of waiting, then the host's answer.
   for (int i = 0; i < 16; ++i) steps.push_back([] {});
   steps.push_back([&] { userId = 7; });
-  host_.posted.clear();
+  m_host.posted.clear();
   const DWORD start = ::GetTickCount();
   const INT_PTR result = RunWithSteps(wait, std::move(steps));
   const DWORD elapsed = ::GetTickCount() - start;
@@ -293,10 +292,10 @@ TEST_F(Dialogs, WaitPostsKeepAliveEveryThirdTickUntilTheAnswerComes) {
   EXPECT_TRUE(invisible);
   EXPECT_LT(elapsed, 5000u);
   int keepAlives = 0;
-  for (const test::PostedMessage& m : host_.posted) {
+  for (const test::PostedMessage& m : m_host.posted) {
     if (m.message != WM_USER + 104) continue;
     ++keepAlives;
-    EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(host_.Handle()));
+    EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(m_host.Handle()));
     EXPECT_EQ(m.lParam, 14);
   }
   EXPECT_EQ(keepAlives, 1);
@@ -305,10 +304,10 @@ TEST_F(Dialogs, WaitPostsKeepAliveEveryThirdTickUntilTheAnswerComes) {
 TEST_F(Dialogs, WaitEndsAtTheFirstTickWhenTheHostIsGone) {
   int userId = kUserIdWaiting;
   HWND hostWindow = nullptr;
-  CDomodalDlg wait(host_.Handle(), userId, hostWindow);
-  host_.posted.clear();
+  CDomodalDlg wait(m_host.Handle(), userId, hostWindow);
+  m_host.posted.clear();
   EXPECT_EQ(wait.DoModal(), IDOK);
-  EXPECT_TRUE(host_.posted.empty());
+  EXPECT_TRUE(m_host.posted.empty());
 }
 
 }  // namespace

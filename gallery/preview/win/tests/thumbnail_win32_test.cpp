@@ -1,5 +1,5 @@
 // Thumbnails drawn with GDI under Wine, checked by reading pixels back.
-#include "preview/win/thumbnail_win32.h"
+#include "gallery/preview/win/thumbnail_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dwggen/dwg_sample_writer.h"
-#include "preview/win/display_values.h"
+#include "tools/dwggen/dwg_sample_writer.h"
 
 namespace dx {
 namespace {
@@ -25,30 +24,29 @@ constexpr COLORREF kPureBlue = RGB(0, 0, 255);
 class Thumbnails : public ::testing::Test {
  protected:
   void SetUp() override {
-    SharedDisplay() = DisplayValues{};
-    screen_ = ::GetDC(nullptr);
-    ASSERT_NE(screen_, nullptr);
+    m_screen = ::GetDC(nullptr);
+    ASSERT_NE(m_screen, nullptr);
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    folder_ = std::filesystem::path(temp) / L"dx_preview_tests";
-    std::filesystem::create_directories(folder_);
+    m_folder = std::filesystem::path(temp) / L"dx_preview_tests";
+    std::filesystem::create_directories(m_folder);
   }
   void TearDown() override {
-    ::ReleaseDC(nullptr, screen_);
+    ::ReleaseDC(nullptr, m_screen);
     std::error_code error;
-    std::filesystem::remove_all(folder_, error);
+    std::filesystem::remove_all(m_folder, error);
   }
 
   std::wstring WriteSample(const wchar_t* name, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path path = folder_ / name;
+    const std::filesystem::path path = m_folder / name;
     EXPECT_TRUE(WriteBytesToFile(path, bytes));
     return path.wstring();
   }
 
   // A bitmap compatible with the screen, painted pixel by pixel.
   HBITMAP MakeBitmap(int width, int height, COLORREF fill) {
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen_, width, height);
-    HDC dc = ::CreateCompatibleDC(screen_);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(m_screen, width, height);
+    HDC dc = ::CreateCompatibleDC(m_screen);
     HGDIOBJ previous = ::SelectObject(dc, bitmap);
     HBRUSH brush = ::CreateSolidBrush(fill);
     const RECT all{0, 0, width, height};
@@ -60,7 +58,7 @@ class Thumbnails : public ::testing::Test {
   }
 
   void SetPixels(HBITMAP bitmap, std::initializer_list<std::pair<POINT, COLORREF>> pixels) {
-    HDC dc = ::CreateCompatibleDC(screen_);
+    HDC dc = ::CreateCompatibleDC(m_screen);
     HGDIOBJ previous = ::SelectObject(dc, bitmap);
     for (const auto& [point, colour] : pixels) ::SetPixel(dc, point.x, point.y, colour);
     ::SelectObject(dc, previous);
@@ -70,18 +68,18 @@ class Thumbnails : public ::testing::Test {
   // Reads pixels of a bitmap through a memory context.
   class CPixels {
    public:
-    CPixels(HDC screen, HBITMAP bitmap) : dc_(::CreateCompatibleDC(screen)) {
-      previous_ = ::SelectObject(dc_, bitmap);
+    CPixels(HDC screen, HBITMAP bitmap) : m_dc(::CreateCompatibleDC(screen)) {
+      m_previous = ::SelectObject(m_dc, bitmap);
     }
     ~CPixels() {
-      ::SelectObject(dc_, previous_);
-      ::DeleteDC(dc_);
+      ::SelectObject(m_dc, m_previous);
+      ::DeleteDC(m_dc);
     }
-    COLORREF operator()(int x, int y) const { return ::GetPixel(dc_, x, y); }
+    COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc, x, y); }
 
    private:
-    HDC dc_;
-    HGDIOBJ previous_;
+    HDC m_dc;
+    HGDIOBJ m_previous;
   };
 
   static SIZE SizeOf(HBITMAP bitmap) {
@@ -90,8 +88,9 @@ class Thumbnails : public ::testing::Test {
     return SIZE{info.bmWidth, info.bmHeight};
   }
 
-  HDC screen_ = nullptr;
-  std::filesystem::path folder_;
+  HDC m_screen = nullptr;
+  std::filesystem::path m_folder;
+  float m_scale = 1.0f;  // display scale factor of the thumbnails made
 };
 
 TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
@@ -100,12 +99,12 @@ TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
   picture.At(36, 20) = kIndexBlue;
   picture.At(5, 3) = 200;  // from the colour cube part of the palette
   const std::wstring path = WriteSample(L"good.dwg", BuildDwgSample(picture, DwgVariant::kGood));
-  HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+  HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(SizeOf(bitmap).cx, 37);
   EXPECT_EQ(SizeOf(bitmap).cy, 21);
   {
-    CPixels pixels(screen_, bitmap);
+    CPixels pixels(m_screen, bitmap);
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
         const uint32_t rgb = picture.palette[picture.At(x, y)];
@@ -121,15 +120,15 @@ TEST_F(Thumbnails, DamagedOrMissingDrawingsHaveNoPreview) {
   for (const DwgVariantName& entry : kDwgVariantNames) {
     const std::wstring path =
         WriteSample(L"variant.dwg", BuildDwgSample(picture, entry.variant, &picture));
-    HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+    HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
     const bool expected = entry.variant == DwgVariant::kGood ||
                           entry.variant == DwgVariant::kBitmapLast ||
                           entry.variant == DwgVariant::kTwoBitmaps;
     EXPECT_EQ(bitmap != nullptr, expected) << std::string(entry.name);
     if (bitmap) ::DeleteObject(bitmap);
   }
-  EXPECT_EQ(ReadDwgPreview(screen_, (folder_ / L"missing.dwg").c_str()), nullptr);
-  EXPECT_EQ(ReadDwgPreview(screen_, folder_.c_str()), nullptr);  // a folder
+  EXPECT_EQ(ReadDwgPreview(m_screen, (m_folder / L"missing.dwg").c_str()), nullptr);
+  EXPECT_EQ(ReadDwgPreview(m_screen, m_folder.c_str()), nullptr);  // a folder
 }
 
 TEST_F(Thumbnails, DrawingsOpenInAnotherProgramCanBeRead) {
@@ -139,7 +138,7 @@ TEST_F(Thumbnails, DrawingsOpenInAnotherProgramCanBeRead) {
       ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  HBITMAP bitmap = ReadDwgPreview(screen_, path.c_str());
+  HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
   EXPECT_NE(bitmap, nullptr);
   if (bitmap) ::DeleteObject(bitmap);
   ::CloseHandle(writer);
@@ -148,12 +147,12 @@ TEST_F(Thumbnails, DrawingsOpenInAnotherProgramCanBeRead) {
 TEST_F(Thumbnails, SmallPictureIsCentredUnscaledAndLosesLastRowAndColumnToTheBands) {
   HBITMAP source = MakeBitmap(62, 52, kWhite);
   SetPixels(source, {{{1, 1}, kRed}, {{60, 50}, kPureBlue}, {{61, 20}, kRed}, {{20, 51}, kRed}});
-  HBITMAP thumbnail = MakeThumbnail(screen_, source, 0, 0);
+  HBITMAP thumbnail = MakeThumbnail(m_screen, source, 0, 0, m_scale);
   ASSERT_NE(thumbnail, nullptr);
   EXPECT_EQ(SizeOf(thumbnail).cx, 132);
   EXPECT_EQ(SizeOf(thumbnail).cy, 80);
   {
-    CPixels pixels(screen_, thumbnail);
+    CPixels pixels(m_screen, thumbnail);
     EXPECT_EQ(pixels(35, 14), kWhite);
     EXPECT_EQ(pixels(36, 15), kRed);
     EXPECT_EQ(pixels(95, 64), kPureBlue);
@@ -168,7 +167,7 @@ TEST_F(Thumbnails, SmallPictureIsCentredUnscaledAndLosesLastRowAndColumnToTheBan
   }
   // The source is the caller's and unchanged.
   {
-    CPixels pixels(screen_, source);
+    CPixels pixels(m_screen, source);
     EXPECT_EQ(pixels(1, 1), kRed);
   }
   ::DeleteObject(thumbnail);
@@ -187,9 +186,9 @@ TEST_F(Thumbnails, ExactFitStaysUnscaledOnePixelMoreShrinks) {
   };
   for (const Case& c : cases) {
     HBITMAP source = MakeBitmap(c.width, c.height, kWhite);
-    HBITMAP thumbnail = MakeThumbnail(screen_, source, 0, 0);
+    HBITMAP thumbnail = MakeThumbnail(m_screen, source, 0, 0, m_scale);
     ASSERT_NE(thumbnail, nullptr);
-    CPixels pixels(screen_, thumbnail);
+    CPixels pixels(m_screen, thumbnail);
     const RECT& r = c.picture;
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
     EXPECT_EQ(pixels(r.left, r.top), kWhite);
@@ -213,15 +212,15 @@ TEST_F(Thumbnails, BlackGroundIsCopiedWholeThreeDifferentCornersMeanWhiteGround)
   SetPixels(corners, {{{0, 0}, kRed}, {{19, 0}, kGreen}, {{0, 9}, kPureBlue}});
 
   const int x = (132 - 20) / 2, y = (80 - 10) / 2;
-  HBITMAP fromBlack = MakeThumbnail(screen_, black, 0, 0);
-  HBITMAP fromCorners = MakeThumbnail(screen_, corners, 0, 0);
+  HBITMAP fromBlack = MakeThumbnail(m_screen, black, 0, 0, m_scale);
+  HBITMAP fromCorners = MakeThumbnail(m_screen, corners, 0, 0, m_scale);
   {
-    CPixels pixels(screen_, fromBlack);
+    CPixels pixels(m_screen, fromBlack);
     EXPECT_EQ(pixels(x + 19, y + 5), kWhite);
     EXPECT_EQ(pixels(x + 19, y + 9), kWhite);
   }
   {
-    CPixels pixels(screen_, fromCorners);
+    CPixels pixels(m_screen, fromCorners);
     EXPECT_EQ(pixels(x, y), kRed);
     EXPECT_EQ(pixels(x + 19, y + 5), kBlack);
     EXPECT_EQ(pixels(x + 18, y + 5), kBlack);
@@ -230,47 +229,47 @@ TEST_F(Thumbnails, BlackGroundIsCopiedWholeThreeDifferentCornersMeanWhiteGround)
 }
 
 TEST_F(Thumbnails, EmptySourceGivesBlackFramedCellFrameColourFollowsHeight) {
-  HBITMAP grid = MakeThumbnail(screen_, nullptr, 0, 0);
-  HBITMAP dialog = MakeThumbnail(screen_, nullptr, 80, 80);
+  HBITMAP grid = MakeThumbnail(m_screen, nullptr, 0, 0, m_scale);
+  HBITMAP dialog = MakeThumbnail(m_screen, nullptr, 80, 80, m_scale);
   ASSERT_NE(grid, nullptr);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SizeOf(dialog).cx, 80);
   {
-    CPixels pixels(screen_, grid);
+    CPixels pixels(m_screen, grid);
     EXPECT_EQ(pixels(0, 40), kBlue);
     for (int y = 1; y < 79; y += 7) {
       for (int x = 1; x < 131; x += 5) ASSERT_EQ(pixels(x, y), kBlack) << x << "," << y;
     }
   }
   {
-    CPixels pixels(screen_, dialog);
+    CPixels pixels(m_screen, dialog);
     EXPECT_EQ(pixels(0, 40), kLightGrey);
     EXPECT_EQ(pixels(79, 79), kLightGrey);
     EXPECT_EQ(pixels(40, 40), kBlack);
   }
-  EXPECT_EQ(MakeThumbnail(nullptr, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(MakeThumbnail(nullptr, nullptr, 0, 0, m_scale), nullptr);
   ::DeleteObject(grid);
   ::DeleteObject(dialog);
 }
 
 TEST_F(Thumbnails, CellFollowsTheScaleFactor) {
-  SharedDisplay().scale = 1.5f;
-  HBITMAP thumbnail = MakeThumbnail(screen_, nullptr, 0, 0);
+  m_scale = 1.5f;
+  HBITMAP thumbnail = MakeThumbnail(m_screen, nullptr, 0, 0, m_scale);
   EXPECT_EQ(SizeOf(thumbnail).cx, 198);
   EXPECT_EQ(SizeOf(thumbnail).cy, 120);
   ::DeleteObject(thumbnail);
 }
 
 TEST_F(Thumbnails, NoPreviewPictureIsSharedAndSizedForTheBand) {
-  HBITMAP first = GetNoPreviewBitmap();
+  HBITMAP first = GetNoPreviewBitmap(1.0f);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(GetNoPreviewBitmap(), first);
+  EXPECT_EQ(GetNoPreviewBitmap(1.0f), first);
   EXPECT_EQ(SizeOf(first).cx, 62);
   EXPECT_EQ(SizeOf(first).cy, 52);
   // In a default cell it is centred at (35, 14) on its black ground.
-  HBITMAP thumbnail = MakeThumbnail(screen_, first, 0, 0);
+  HBITMAP thumbnail = MakeThumbnail(m_screen, first, 0, 0, m_scale);
   {
-    CPixels pixels(screen_, thumbnail);
+    CPixels pixels(m_screen, thumbnail);
     EXPECT_EQ(pixels(35, 14), kBlack);
     EXPECT_EQ(pixels(0, 0), kBlue);
   }

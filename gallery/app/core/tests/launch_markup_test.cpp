@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launch_markup.h"
+#include "gallery/app/core/launch_markup.h"
 
 namespace gallery {
 namespace {

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <vector>
 
-#include "chinese_collation.h"
-#include "framework/text.h"
-#include "gallery_paths.h"
-#include "profile_file.h"
+#include "gallery/model/chinese_collation.h"
+#include "shared/base/wide_text.h"
+#include "gallery/model/gallery_paths.h"
+#include "gallery/model/profile_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using framework::ToU16;
+using base::ToU16;
 
 fs::path TempFolder(const wchar_t* name) {
   wchar_t temp[MAX_PATH] = {};

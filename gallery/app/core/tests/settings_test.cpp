@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "display_scale.h"
-#include "gallery_settings.h"
+#include "gallery/app/core/display_scale.h"
+#include "gallery/app/core/gallery_settings.h"
 
 namespace gallery {
 namespace {
@@ -40,6 +40,9 @@ TEST(DisplayScale, ScreensAndRates) {
       {u"1.86", 800, 600, 1.86f, u"_3", 2.5f, 25},   // 33 - 8
       {u"2.53", 800, 600, 2.53f, u"_4", 3.5f, 35},   // 45 - 10
       {u"-1.0", 3840, 2160, 1.0f, u"_1", 1.0f, 18},  // only the exact text "-1" means automatic
+      {u"nan", 800, 600, 1.0f, u"_1", 1.0f, 18},     // read as numbers, but no scale
+      {u"inf", 800, 600, 1.0f, u"_1", 1.0f, 18},
+      {u"-infinity", 800, 600, 1.0f, u"_1", 1.0f, 18},
   };
   for (const ScaleCase& c : cases) {
     DisplayScale result = ComputeDisplayScale(c.rate, c.width, c.height);

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "gallery_paths.h"
-#include "gallery_tree.h"
-#include "profile_file.h"
-#include "test_folders.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
+#include "gallery/model/gallery_paths.h"
+#include "gallery/model/gallery_tree.h"
+#include "gallery/model/profile_file.h"
+#include "gallery/model/tests/test_folders.h"
 
 namespace gallery {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(GalleryTreeTest, EmptyDataFolderGetsFavouritesAndFirstFolder) {
   EXPECT_EQ(fav->owner, u"Blocara");
   EXPECT_EQ(Names(fav->dirs), std::vector<std::u16string>{u"收藏夹1"});
   EXPECT_EQ(fav->dirs[0]->owner, u"我的收藏");
-  EXPECT_TRUE(fs::FolderExists(favourites + u"\\收藏夹1"));
+  EXPECT_TRUE(base::FolderExists(favourites + u"\\收藏夹1"));
   EXPECT_EQ(events.treeLoaded, 1);
   EXPECT_TRUE(events.newFolderEnabled.empty());
   // The migration ran once and left its marker.
@@ -137,7 +138,7 @@ TEST_F(GalleryTreeTest, FavouritesFoldersKeepDotsEmptyOnesAndNewestFirst) {
   EXPECT_EQ(Names(fav->dirs), (std::vector<std::u16string>{u"1..门窗", u"空的"}));
   EXPECT_EQ(Names(fav->dirs[0]->files), (std::vector<std::u16string>{u"中", u"新", u"旧"}));
   EXPECT_EQ(fav->dirs[0]->files[0]->owner, u"1..门窗");
-  EXPECT_FALSE(fs::FolderExists(favourites + u"\\收藏夹1"));  // folders existed already
+  EXPECT_FALSE(base::FolderExists(favourites + u"\\收藏夹1"));  // folders existed already
 }
 
 TEST_F(GalleryTreeTest, AtMost18FavouritesFoldersAndNewFolderDisabled) {
@@ -160,9 +161,9 @@ TEST_F(GalleryTreeTest, ShowListTakesNineDistinctPlainNames) {
             (std::vector<std::u16string>{u"我的收藏", u"甲", u"乙", u"丙", u"丁", u"戊", u"己",
                                          u"庚", u"辛", u"壬"}));
   // Listed libraries get their (empty) folder; unsafe names create nothing.
-  EXPECT_TRUE(fs::FolderExists(root + u"\\壬"));
-  EXPECT_FALSE(fs::FolderExists(root + u"\\癸"));
-  EXPECT_FALSE(fs::FolderExists(data + u"\\outside"));
+  EXPECT_TRUE(base::FolderExists(root + u"\\壬"));
+  EXPECT_FALSE(base::FolderExists(root + u"\\癸"));
+  EXPECT_FALSE(base::FolderExists(data + u"\\outside"));
   EXPECT_TRUE(Library(u"甲")->dirs.empty());
 }
 
@@ -183,13 +184,13 @@ TEST_F(GalleryTreeTest, RecentlyUsedKeepsExistingDwgEntriesInFileOrder) {
   WriteFile(data + u"\\notes.txt");
   std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<root>\r";
   auto item = [&](const std::u16string& path, const std::string& des) {
-    text += "<Item path=\"" + ToUtf8(path) + "\" des=\"" + des + "\" />\r";
+    text += "<Item path=\"" + base::Utf16ToUtf8(path) + "\" des=\"" + des + "\" />\r";
   };
   item(b, "第一");
   item(data + u"\\gone.dwg", "");
   item(data + u"\\notes.txt", "");
   item(u"", "");
-  text += "<item path=\"" + ToUtf8(a) + "\" />\r";  // wrong case of the name
+  text += "<item path=\"" + base::Utf16ToUtf8(a) + "\" />\r";  // wrong case of the name
   item(a, "x");
   text += "</root>\r";
   // A raw "&" written unchanged: the entry keeps it.
@@ -321,7 +322,7 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   WriteFile(sources + u"\\反.dwg", "reversed");
   WriteFile(sources + u"\\太深.dwg", "too deep");
   WriteFile(data + u"\\secret.dwg", "secret");
-  std::string dir = ToUtf8(sources);
+  std::string dir = base::Utf16ToUtf8(sources);
   auto file = [&dir](const std::string& name) {
     return "<File><Name>" + name + "</Name><Path>" + dir + "</Path></File>";
   };
@@ -339,13 +340,13 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   EXPECT_EQ(ReadFile(custom + u"\\门.dwg"), "door");
   EXPECT_EQ(ReadFile(custom + u"\\窗.dwg"), "window");
   EXPECT_EQ(ReadFile(custom + u"\\深.dwg"), "deep");  // three folders deep
-  EXPECT_FALSE(fs::PathExists(custom + u"\\缺.dwg"));
+  EXPECT_FALSE(base::PathExists(custom + u"\\缺.dwg"));
   EXPECT_EQ(ReadFile(custom + u"\\反.dwg"), "reversed");  // Path before Name
-  EXPECT_FALSE(fs::PathExists(custom + u"\\太深.dwg"));   // four folders deep
-  EXPECT_FALSE(fs::PathExists(favourites + u"\\secret.dwg"));
+  EXPECT_FALSE(base::PathExists(custom + u"\\太深.dwg"));   // four folders deep
+  EXPECT_FALSE(base::PathExists(favourites + u"\\secret.dwg"));
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\甲.DWG"), "a");
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\乙.dwg"), "b");
-  EXPECT_FALSE(fs::PathExists(favourites + u"\\收藏夹1\\readme.txt"));
+  EXPECT_FALSE(base::PathExists(favourites + u"\\收藏夹1\\readme.txt"));
   // The tree shows the migrated folders.
   EXPECT_EQ(Names(tree.Favourites()->dirs), (std::vector<std::u16string>{u"收藏夹1", u"自定义"}));
   EXPECT_EQ(ReadProfileFileString(root + u"\\version.ini", u"OldGallery", u"UserAdd", u"0", 8),
@@ -354,7 +355,7 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   // Once only: a second load copies nothing back.
   std::filesystem::remove(testing::Native(custom + u"\\门.dwg"));
   tree.LoadGalleryTree();
-  EXPECT_FALSE(fs::PathExists(custom + u"\\门.dwg"));
+  EXPECT_FALSE(base::PathExists(custom + u"\\门.dwg"));
 }
 
 TEST_F(GalleryTreeTest, MigrationNeverOverwritesExistingFavourites) {

@@ -1,5 +1,5 @@
-// Windows-side tests of the gallery's environment: shared fonts, program
-// folder and the two folder utilities of the library download.
+// Windows-side tests of the gallery's environment: the display scale with its shared
+// fonts, the program folder and the shell rename of the library download.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,14 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "framework/app.h"
-#include "framework/text.h"
-#include "gallery_environment.h"
+#include "shared/framework/app.h"
+#include "shared/base/wide_text.h"
+#include "gallery/app/gallery_environment.h"
+#include "gallery/controls/win/display_values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using framework::ToU16;
+using base::ToU16;
 
 class CTestApp : public framework::CApp {};
 
@@ -42,10 +43,10 @@ TEST(SharedFonts, SixFontsOfOneFaceFromTheScale) {
   app.Start(::GetModuleHandleW(nullptr), L"");
   app.SetRegistryKey(L"DraftixGalleryTest");
   ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\DraftixGalleryTest");
-  gallery::InitDisplayScale(1920, 1080);  // no "Rate": 1.28, H = 21
-  EXPECT_FLOAT_EQ(gallery::GetDisplayScale().scale, 1.28f);
-  EXPECT_EQ(gallery::GetDisplayScale().skinSuffix, u"_2");
-  const gallery::SharedFonts& fonts = gallery::GetSharedFonts();
+  dx::CDisplayValues display;
+  display.Apply(gallery::ReadDisplayScale(1920, 1080));  // no "Rate": 1.28, H = 21
+  EXPECT_FLOAT_EQ(display.Scale(), 1.28f);
+  EXPECT_EQ(display.SkinSuffix(), u"_2");
   struct Expected {
     HFONT font;
     LONG height;
@@ -53,8 +54,9 @@ TEST(SharedFonts, SixFontsOfOneFaceFromTheScale) {
     BYTE underline;
   };
   const Expected expected[] = {
-      {fonts.normal, 21, 400, 0}, {fonts.underlined, 21, 400, 1}, {fonts.bold, 21, 700, 0},
-      {fonts.medium, 23, 400, 0}, {fonts.large, 25, 400, 0},      {fonts.title, 33, 400, 0},
+      {display.NormalFont(), 21, 400, 0}, {display.UnderlinedFont(), 21, 400, 1},
+      {display.BoldFont(), 21, 700, 0},   {display.MediumFont(), 23, 400, 0},
+      {display.LargeFont(), 25, 400, 0},  {display.TitleFont(), 33, 400, 0},
   };
   for (const Expected& e : expected) {
     ASSERT_NE(e.font, nullptr);
@@ -76,20 +78,6 @@ TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
   std::wstring folder = path;
   folder.resize(folder.find_last_of(L'\\'));
   EXPECT_EQ(gallery::GetProgramFolder(), ToU16(folder));
-}
-
-TEST(Folders, DeleteFolderRecursiveRemovesEverything) {
-  fs::path folder = TempFolder(L"gallery-delete-test");
-  fs::create_directories(folder / L"图库" / L"分类" / L"深");
-  std::ofstream(folder / L"图库" / L"分类" / L"块.dwg") << "x";
-  std::ofstream(folder / L"top.zip") << "x";
-  fs::path readOnly = folder / L"图库" / L"只读.dwg";
-  std::ofstream(readOnly) << "x";
-  ::SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-  gallery::DeleteFolderRecursive(U16(folder));
-  EXPECT_FALSE(fs::exists(folder));
-  gallery::DeleteFolderRecursive(u"");                    // nothing to do
-  gallery::DeleteFolderRecursive(U16(folder / L"gone"));  // missing: ignored
 }
 
 TEST(Folders, RenameWithShell) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gallery_node.h"
+#include "gallery/model/gallery_node.h"
 
 namespace gallery {
 namespace {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "chinese_collation.h"
-#include "gallery_paths.h"
-#include "gallery_tree.h"
-#include "profile_file.h"
-#include "test_folders.h"
+#include "gallery/model/chinese_collation.h"
+#include "gallery/model/gallery_paths.h"
+#include "gallery/model/gallery_tree.h"
+#include "gallery/model/profile_file.h"
+#include "gallery/model/tests/test_folders.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
 
 namespace gallery {
 namespace {
@@ -70,11 +72,61 @@ TEST(ProfileFile, ReadWriteRules) {
   EXPECT_EQ(ReadProfileFileString(ini, u"version", u"建筑图库", u"0", 25), u"13");
   EXPECT_EQ(ReadProfileFileString(ini, u"version", u"家具", u"0", 25), u"3");
   EXPECT_EQ(ReadProfileFileString(ini, u"version", u"missing", u"0", 25), u"0");
-  EXPECT_EQ(ReadFile(ini), "[version]\r\n建筑图库=13\r\n家具=3\r\n[OldGallery]\r\nUserAdd=1\r\n");
+  // A new file is written in the ANSI code page, as the system's own profile functions do.
+  EXPECT_EQ(ReadFile(ini), base::Utf16ToAnsi(u"[version]\r\n建筑图库=13\r\n家具=3\r\n"
+                                             u"[OldGallery]\r\nUserAdd=1\r\n"));
   // The buffer keeps one character for the terminator.
   WriteFile(ini, "[s]\n k = 123456789 \n");
   EXPECT_EQ(ReadProfileFileString(ini, u"s", u"k", u"0", 8), u"1234567");
   EXPECT_EQ(ReadProfileFileString(ini, u"s", u"k", u"0", 0), u"");
+}
+
+// The bytes of a UTF-16 file with its byte-order mark.
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  return bytes;
+}
+
+TEST(ProfileFile, KeepsTheFilesEncodingAndNeverLosesAName) {
+  CTempFolder temp;
+  std::u16string ini = temp.Path() + u"\\version.ini";
+  struct Case {
+    const char* name;
+    std::string before;    // the file as found
+    const char16_t* key;   // written with value "2"
+    std::string after;     // the file afterwards
+  };
+  const Case cases[] = {
+      {"UTF-8 stays UTF-8", "[v]\r\n图库=1\r\n", u"图库", "[v]\r\n图库=2\r\n"},
+      {"with its mark", "\xEF\xBB\xBF[v]\r\n图库=1\r\n", u"图库",
+       "\xEF\xBB\xBF[v]\r\n图库=2\r\n"},
+      {"ANSI stays ANSI", base::Utf16ToAnsi(u"[v]\r\n图库=1\r\n"), u"图库",
+       base::Utf16ToAnsi(u"[v]\r\n图库=2\r\n")},
+      {"UTF-16 stays UTF-16", Utf16File(u"[v]"), u"k", Utf16File(u"[v]\r\nk=2\r\n")},
+      // A name the ANSI code page lacks turns the file into UTF-16 instead of "?".
+      {"emoji", "", u"\U0001F600", Utf16File(u"[v]\r\n\U0001F600=2\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(ini, c.before);
+    EXPECT_TRUE(WriteProfileFileString(ini, u"v", c.key, u"2"));
+    EXPECT_EQ(ReadFile(ini), c.after);
+    EXPECT_EQ(ReadProfileFileString(ini, u"v", c.key, u"0", 8), u"2");
+  }
+}
+
+TEST(ProfileFile, AFailedWriteLeavesTheOldFile) {
+  CTempFolder temp;
+  std::u16string ini = temp.Path() + u"\\version.ini";
+  WriteFile(ini, "[OldGallery]\r\nUserAdd=0\r\n");
+  base::SetWriteBudgetForTesting(4);  // the disk fills after four bytes
+  EXPECT_FALSE(WriteProfileFileString(ini, u"OldGallery", u"UserAdd", u"1"));
+  base::SetWriteBudgetForTesting(-1);
+  EXPECT_EQ(ReadFile(ini), "[OldGallery]\r\nUserAdd=0\r\n");
 }
 
 TEST(ListFolder, FoldersOrDwgFilesOnly) {

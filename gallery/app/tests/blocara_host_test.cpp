@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <vector>
 
-#include "framework/app.h"
-#include "framework/control.h"
-#include "framework/dialog.h"
-#include "framework/file_dialog.h"
-#include "framework/placement.h"
-#include "framework/worker.h"
+#include "shared/framework/app.h"
+#include "shared/framework/control.h"
+#include "shared/framework/dialog.h"
+#include "shared/framework/file_dialog.h"
+#include "shared/framework/placement.h"
+#include "shared/framework/worker.h"
 
 using framework::CDialog;
 
