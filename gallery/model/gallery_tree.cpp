@@ -59,7 +59,7 @@ void CGalleryTree::LoadGalleryTree() {
 
 void CGalleryTree::LoadRecentlyUsed() {
   CXmlDocument document;
-  if (!document.LoadFile(base::HostPath(RecentlyUsedPathOf(m_rootPath)))) return;
+  if (!document.LoadFile(RecentlyUsedPathOf(m_rootPath))) return;
   if (!document.FindElement(u"root") || !document.EnterElement()) return;
   while (document.FindElement(u"Item")) {
     std::u16string path = document.GetAttribute(u"path");
@@ -93,7 +93,7 @@ void CGalleryTree::LoadFavouritesFolders(GalleryNode& favourites) {
 
 void CGalleryTree::LoadShownLibraries() {
   CXmlDocument document;
-  if (!document.LoadFile(base::HostPath(ShowListPathOf(m_rootPath)))) return;
+  if (!document.LoadFile(ShowListPathOf(m_rootPath))) return;
   if (!document.FindElement(u"root") || !document.EnterElement()) return;
   size_t added = 0;
   while (added < kMaxShownLibraries && document.FindElement(u"item")) {

@@ -89,7 +89,7 @@ void MigrateLegacyFavourites(const std::u16string& dataFolder, const std::u16str
   std::u16string favourites = FavouritesPathOf(libraryRoot);
   CXmlDocument document;
   if (base::FileExists(legacyFolder + u"\\UserAdd.xml") &&
-      document.LoadFile(base::HostPath(legacyFolder + u"\\UserAdd.xml"))) {
+      document.LoadFile(legacyFolder + u"\\UserAdd.xml")) {
     CUserAddWalker(document, favourites + u"\\自定义").Walk();
   }
 
