@@ -1,6 +1,7 @@
 # Update: the updater's normal, downloading and failure views at scale 1 and
 # 1.5. The native test server serves a paced installer (and a failing one) on
-# a loopback port; ProductHost plays the host product that starts Update.
+# a loopback port; DraftixHost plays the host product that starts Update, and
+# its copies in the host folder record how Update starts the host again.
 update_dir=$(mktemp -d)
 update_pids=()
 update_cleanup() {
@@ -15,7 +16,7 @@ title=DraftixDraw升级程序
 mkdir -p "$update_dir/www/fail" "$update_dir/host" "$update_dir/work"
 cp "$BIN/TestInstaller.exe" "$update_dir/www/DraftixDraw.exe"
 truncate -s 2048000 "$update_dir/www/DraftixDraw.exe"  # padding behind the image keeps it runnable
-for exe in DraftixHost.exe DraftixHostNew.exe; do cp "$BIN/ProductHost.exe" "$update_dir/host/$exe"; done
+for exe in DraftixHost.exe DraftixHostNew.exe; do cp "$BIN/DraftixHost.exe" "$update_dir/host/$exe"; done
 "$NATIVE_BIN/tools/httpserver/httpserver" --root "$update_dir/www" --log "$update_dir/requests.log" \
   --port-file "$update_dir/port" --pace /DraftixDraw.exe=400000 --fail /fail/DraftixDraw.exe=503 \
   >/dev/null &
@@ -26,38 +27,38 @@ export DRAFTIX_UPDATE_REPORT_URL=http://127.0.0.1:$port
 host=$(winepath -w "$update_dir/host")
 work=$(winepath -w "$update_dir/work")
 
-host_tool() { wine "$BIN/ProductHost.exe" "$@"; }
+# Steers the updater's window (waits up to 20 s for it first).
+drive() { wine "$BIN/wintest-drive.exe" "$title" "$@"; }
 
-# Starts the host's launch of Update at a scale with an installer URL path,
-# and waits for the window.
+# The host starts Update at a scale with an installer URL path and waits for
+# it to end; this returns once the window is there.
 launch_update() {
-  local scale=$1 path=$2 launch=$update_dir/launch.txt
-  printf '%s\r\n' "CurPath=$host" "EXEName=DraftixHost.exe" "UpdateEXEName=DraftixHostNew.exe" \
-    "UpdateEXEDownUrl=http://127.0.0.1:$port$path" \
-    'UpdateInfo=修复了大图纸打印偏移的问题$$新增园林图块库 120 个$$优化启动速度$$' \
-    "ScreenRate=$scale" "Htdfr=0" "type=DraftixDraw" "cmdline=-open demo.dwg" "CurVer=2021@3.5" \
-    "UpdateInfoTitle=DraftixDraw 2022 正式版发布" "Fileposition=$work" "LatestNewVer=2022.1.0.0" \
-    "Updater=$(winepath -w "$BIN/Update.exe")" >"$launch"
-  wine "$BIN/ProductHost.exe" launch "$(winepath -w "$launch")" &
+  local scale=$1 path=$2 script=$update_dir/host-script.txt
+  printf 'start-update CurPath="%s" EXEName=DraftixHost.exe UpdateEXEName=DraftixHostNew.exe' "$host" >"$script"
+  printf ' UpdateEXEDownUrl="http://127.0.0.1:%s%s"' "$port" "$path" >>"$script"
+  printf ' UpdateInfo="修复了大图纸打印偏移的问题$$新增园林图块库 120 个$$优化启动速度$$"' >>"$script"
+  printf ' ScreenRate=%s Htdfr=0 type=DraftixDraw cmdline="-open demo.dwg" CurVer=2021@3.5' "$scale" >>"$script"
+  printf ' UpdateInfoTitle="DraftixDraw 2022 正式版发布" Fileposition="%s" LatestNewVer=2022.1.0.0' "$work" >>"$script"
+  printf ' Updater="%s"\nwait-exit 600000\n' "$(winepath -w "$BIN/Update.exe")" >>"$script"
+  wine "$BIN/DraftixHost.exe" --script "$(winepath -w "$script")" >/dev/null &
   update_pids+=($!)
-  host_tool window-wait "$title"
-  sleep 1
+  drive wait 1000
 }
 
 for scale in 1 1.5; do
   rm -f "$update_dir/work/DraftixDraw.exe"
   launch_update "$scale" /DraftixDraw.exe
   shot "update_normal_$scale"
-  host_tool window-press 1000 "$title"
+  drive command 1000
   sleep 2
   shot "update_downloading_$scale"
   wait "${update_pids[-1]}" || true  # download, silent install, host restart, end
 
   launch_update "$scale" /fail/DraftixDraw.exe
-  host_tool window-press 1000 "$title"
+  drive command 1000
   sleep 2
   shot "update_failure_$scale"
-  host_tool window-close "$title"
+  drive close
   wait "${update_pids[-1]}" || true
 done
 echo "update: host restarted as: $(tr '\r\n' ' ' <"$update_dir/host/host-starts.log")"

@@ -1,4 +1,11 @@
-#include "host_script.h"
+#include "tools/host/host_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+#include "shared/base/text.h"
+#include "update/core/update_values.h"
 
 namespace host {
 
@@ -38,11 +45,71 @@ bool SplitKeyValue(const std::string& argument, std::string& key, std::string& v
   return true;
 }
 
+bool ParseNumber(const std::string& text, long long* value) {
+  if (text.empty() || text.find_first_of(" \t\r\n") == 0) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long number = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || end != text.c_str() + text.size()) return false;
+  *value = number;
+  return true;
+}
+
 std::u16string BuildLaunchMarkup(
     const std::vector<std::pair<std::u16string, std::u16string>>& attributes) {
   std::u16string markup = u",run";
   for (const auto& [key, value] : attributes) markup += u" " + key + u"=\"" + value + u"\"";
   return markup + u"/.";
+}
+
+bool BuildUpdateLaunch(const std::vector<std::string>& arguments, UpdateLaunch* launch,
+                       std::string* bad) {
+  std::map<std::string, std::u16string> given;
+  for (const std::string& argument : arguments) {
+    std::string key, value;
+    if (!SplitKeyValue(argument, key, value)) {
+      *bad = argument;
+      return false;
+    }
+    given[key] = base::Utf8ToUtf16(value);
+  }
+  update::UpdateValues values;
+  std::u16string screenRate, curVer;
+  const std::map<std::string, std::u16string*> fields = {
+      {"CurPath", &values.host_folder},
+      {"EXEName", &values.host_executable},
+      {"UpdateEXEName", &values.executable_after_update},
+      {"UpdateEXEDownUrl", &values.installer_url},
+      {"UpdateInfo", &values.update_notes},
+      {"ScreenRate", &screenRate},
+      {"Htdfr", &values.forced_text},
+      {"type", &values.product_key},
+      {"cmdline", &values.host_arguments},
+      {"CurVer", &curVer},
+      {"UpdateInfoTitle", &values.notes_title},
+      {"Fileposition", &values.work_folder},
+      {"LatestNewVer", &values.newest_version},
+  };
+  UpdateLaunch result;
+  std::u16string extra;
+  for (const auto& [key, value] : given) {
+    if (auto field = fields.find(key); field != fields.end()) {
+      *field->second = value;
+    } else if (key == "Updater") {
+      result.updater = value;
+    } else if (key == "Description") {
+      result.description = value;
+    } else if (key == "Extra") {
+      extra = value;
+    } else {
+      *bad = key;
+      return false;
+    }
+  }
+  result.commandLine = update::BuildUpdateCommandLine(values, screenRate, curVer) + extra;
+  if (!result.description.empty()) result.descriptionTarget = update::UpdateDescriptionPath(values);
+  *launch = std::move(result);
+  return true;
 }
 
 }  // namespace host

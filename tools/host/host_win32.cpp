@@ -1,18 +1,31 @@
-// DraftixHost: plays the host CAD program for Blocara (and later Update).
+// DraftixHost: plays the host CAD program for Blocara and Update.
 //
-//   DraftixHost [--script FILE] [--log FILE]
+//   DraftixHost [--script FILE] [--log FILE]   runs a script (without FILE, or with "-",
+//                                              from standard input)
+//   DraftixHost [anything else]                a start of the host by Update
 //
-// Commands come from the script file, or from standard input when no file
-// is given, one per line, and run in order; the program ends after the
-// last one and then ends the programs it started (unless "detach" was
-// given). Every request the gallery sends is logged as it arrives. Paths
-// starting with "/" are taken as Wine's root drive (Z:). The commands:
+// A start without these options is the host being started again by the updater (after an update,
+// or when the user declined one): it appends one line "<executable name>|<its arguments>" to
+// host-starts.log beside the program and ends, so a copy of the host anywhere records how it
+// was started.
+//
+// Script commands come one per line and run in order; the program ends after the last one
+// and then ends the programs it started (unless "detach" was given). Every request the
+// gallery sends is logged as it arrives. Paths starting with "/" are taken as Wine's root
+// drive (Z:). The commands:
 //
 //   start [flag=F] [hwnd=H] [search=S] [class=C] [oper=O] [exe=E]
 //                             start Blocara (or E) with the launch markup;
 //                             flag and hwnd default to the handshake value
 //                             and this program's window
 //   start-raw TEXT            start Blocara with TEXT as its whole command line
+//   start-update KEY=VALUE... start Update with the host's command line: the values by
+//                             their marker names (CurPath, EXEName, UpdateEXEName,
+//                             UpdateEXEDownUrl, UpdateInfo, ScreenRate, Htdfr, type, cmdline,
+//                             CurVer, UpdateInfoTitle, Fileposition, LatestNewVer), plus
+//                             Description=FILE (left in the work folder as the product's
+//                             update description), Extra=TEXT (appended to the command line)
+//                             and Updater=EXE (default: Update.exe beside the host)
 //   wait-window [MS]          wait for the gallery's visible window "Tilevo"
 //   wait-exit [MS]            wait for the last started program to end
 //   command N [LPARAM]        send WM_HOST_COMMAND N (lParam: this window)
@@ -45,8 +58,12 @@
 #include <thread>
 #include <vector>
 
-#include "gallery_messages.h"
-#include "host_script.h"
+#include "gallery/gallery_messages.h"
+#include "shared/base/file.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/base/text.h"
+#include "shared/base/wide_text.h"
+#include "tools/host/host_script.h"
 
 namespace {
 
@@ -56,29 +73,14 @@ using gallery::WM_HOST_COMMAND;
 constexpr wchar_t kWindowClass[] = L"DraftixHostWindow";
 constexpr wchar_t kGalleryTitle[] = L"Tilevo";
 constexpr wchar_t kProfileRoot[] = L"Software\\Draftix\\Blocara";
+constexpr wchar_t kStartLog[] = L"host-starts.log";
 constexpr UINT WM_SCRIPT_LINES = WM_APP + 1;
 constexpr DWORD kDefaultWait = 15000;
 constexpr size_t kShownLogLines = 10;
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  return wide;
-}
+std::wstring Widen(const std::string& text) { return base::ToWide(base::Utf8ToUtf16(text)); }
 
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                        length, nullptr, nullptr);
-  return narrow;
-}
+std::string Narrow(const std::wstring& text) { return base::Utf16ToUtf8(base::ToU16(text)); }
 
 // "/tmp/x" -> "Z:\tmp\x"; other paths unchanged.
 std::wstring FilePath(const std::string& path) {
@@ -90,24 +92,106 @@ std::wstring FilePath(const std::string& path) {
   return L"Z:" + wide;
 }
 
-DWORD NumberOr(const std::vector<std::string>& arguments, size_t index, DWORD fallback) {
-  return index < arguments.size() ? static_cast<DWORD>(std::stoul(arguments[index])) : fallback;
-}
-
-long long SignedNumber(const std::string& text) {
-  return std::stoll(text, nullptr, 0);
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  return std::wstring(path, length);
 }
 
 std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+  std::wstring path = ProgramPath();
+  return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+// The arguments as the program received them: the command line after the program's name.
+std::wstring ArgumentText() {
+  const wchar_t* line = ::GetCommandLineW();
+  if (*line == L'"') {
+    ++line;
+    while (*line && *line != L'"') ++line;
+    if (*line) ++line;
+  } else {
+    while (*line && *line != L' ' && *line != L'\t') ++line;
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return line;
+}
+
+// A start by the updater: one line in host-starts.log beside the program.
+int RecordStart() {
+  std::wstring self = ProgramPath();
+  std::wstring name = self.substr(self.find_last_of(L'\\') + 1);
+  std::string line = Narrow(name + L"|" + ArgumentText() + L"\r\n");
+  std::wstring log = ProgramFolder() + kStartLog;
+  // Two starts may meet; the log is opened for appending only, retried while the other holds it.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    HANDLE file = ::CreateFileW(log.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      BOOL ok = ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      ::CloseHandle(file);
+      return ok && written == line.size() ? 0 : 1;
+    }
+    ::Sleep(100);
+  }
+  return 1;
+}
+
+// What each command needs: how many arguments at least, and which of them are numbers
+// (bit i for argument i).
+struct CommandShape {
+  const char* name;
+  size_t required;
+  unsigned numbers;
+};
+constexpr CommandShape kCommands[] = {
+    {"start", 0, 0},         {"start-raw", 0, 0},     {"start-update", 0, 0},
+    {"wait-window", 0, 1},   {"wait-exit", 0, 1},     {"command", 1, 3},
+    {"post-command", 1, 3},  {"copydata", 1, 1},      {"userid", 1, 0},
+    {"query", 0, 0},         {"expect-request", 1, 3}, {"close", 0, 0},
+    {"end", 0, 0},           {"detach", 0, 0},        {"set-profile", 3, 0},
+    {"set-profile-int", 3, 4}, {"get-profile", 2, 0}, {"clear-profile", 0, 0},
+    {"signal", 1, 0},        {"wait-file", 1, 2},     {"sleep", 0, 1},
+    {"echo", 0, 0},          {"window-text", 0, 0},
+};
+
+enum class Shape { kFits, kUnknown, kBadArguments };
+
+Shape CheckShape(const host::ScriptCommand& command) {
+  for (const CommandShape& shape : kCommands) {
+    if (command.name != shape.name) continue;
+    if (command.arguments.size() < shape.required) return Shape::kBadArguments;
+    for (size_t i = 0; i < command.arguments.size() && i < 32; ++i) {
+      long long ignored = 0;
+      if ((shape.numbers >> i & 1) && !host::ParseNumber(command.arguments[i], &ignored)) {
+        return Shape::kBadArguments;
+      }
+    }
+    if (command.name == "userid" && command.arguments[0] != "none") {
+      long long ignored = 0;
+      if (!host::ParseNumber(command.arguments[0], &ignored)) return Shape::kBadArguments;
+    }
+    return Shape::kFits;
+  }
+  return Shape::kUnknown;
+}
+
+// Argument `index` as a number (CheckShape has vetted it), or `fallback` when it is absent.
+long long NumberOr(const std::vector<std::string>& arguments, size_t index, long long fallback) {
+  long long value = fallback;
+  if (index < arguments.size()) host::ParseNumber(arguments[index], &value);
+  return value;
+}
+
+DWORD MillisecondsOr(const std::vector<std::string>& arguments, size_t index, DWORD fallback) {
+  return static_cast<DWORD>(std::clamp<long long>(NumberOr(arguments, index, fallback), 0,
+                                                  0x7FFFFFFF));
 }
 
 class CHost {
  public:
-  int Run(int argc, wchar_t** argv);
+  int Run(const std::wstring& scriptPath, const std::wstring& logPath);
 
  private:
   static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -118,6 +202,12 @@ class CHost {
   void ReadScript(FILE* input);
   void RunQueuedLines();
   void Execute(const host::ScriptCommand& command);
+  void StartGallery(const std::vector<std::string>& arguments);
+  void StartUpdater(const std::vector<std::string>& arguments);
+  void SendHostCommand(const host::ScriptCommand& command);
+  void SendCopyData(const std::vector<std::string>& arguments);
+  void SetProfile(const host::ScriptCommand& command);
+  void LogProfile(const std::vector<std::string>& arguments);
   void Log(const std::wstring& line);
 
   // Pumps messages until the condition holds or the time is over.
@@ -130,7 +220,7 @@ class CHost {
   HWND m_window = nullptr;
   FILE* m_log = nullptr;
   std::vector<std::wstring> m_shownLines;
-  HFONT m_font = nullptr;
+  base::CFont m_font;
 
   std::mutex m_queueLock;
   std::deque<std::string> m_queue;
@@ -145,14 +235,7 @@ class CHost {
   std::map<LPARAM, int> m_requestsExpected;
 };
 
-int CHost::Run(int argc, wchar_t** argv) {
-  std::wstring scriptPath;
-  std::wstring logPath;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::wstring option = argv[i];
-    if (option == L"--script") scriptPath = FilePath(Narrow(argv[i + 1]));
-    if (option == L"--log") logPath = FilePath(Narrow(argv[i + 1]));
-  }
+int CHost::Run(const std::wstring& scriptPath, const std::wstring& logPath) {
   _setmode(_fileno(stdout), _O_BINARY);
   if (!logPath.empty()) m_log = _wfopen(logPath.c_str(), L"wb");
 
@@ -168,14 +251,14 @@ int CHost::Run(int argc, wchar_t** argv) {
                                screenHeight - 250, 520, 230, nullptr, nullptr,
                                windowClass.hInstance, this);
   if (m_window == nullptr) return 2;
-  m_font = ::CreateFontW(16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                         L"微软雅黑");
+  m_font.Reset(::CreateFontW(16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, L"微软雅黑"));
   ::ShowWindow(m_window, SW_SHOWNOACTIVATE);
   Log(L"host window=" + OwnHandleText());
 
   FILE* input = stdin;
-  if (!scriptPath.empty()) {
+  if (scriptPath != L"-") {
     input = _wfopen(scriptPath.c_str(), L"rb");
     if (input == nullptr) {
       Log(L"error cannot open script " + scriptPath);
@@ -200,7 +283,6 @@ int CHost::Run(int argc, wchar_t** argv) {
   }
   Log(L"host done");
   if (m_log != nullptr) fclose(m_log);
-  if (m_font != nullptr) ::DeleteObject(m_font);
   return 0;
 }
 
@@ -324,170 +406,214 @@ void CHost::EndStartedPrograms() {
 void CHost::Execute(const host::ScriptCommand& command) {
   const std::string& name = command.name;
   const std::vector<std::string>& args = command.arguments;
-  try {
-    if (name == "start") {
-      std::wstring exe = ProgramFolder() + L"Blocara.exe";
-      std::vector<std::pair<std::u16string, std::u16string>> attributes;
-      auto u16 = [](const std::wstring& text) { return std::u16string(text.begin(), text.end()); };
-      std::wstring flag = L"VOZAZEV20190707";
-      std::wstring handle = OwnHandleText();
-      std::vector<std::pair<std::u16string, std::u16string>> optional;
-      for (const std::string& argument : args) {
-        std::string key, value;
-        if (!host::SplitKeyValue(argument, key, value)) continue;
-        if (key == "exe") {
-          exe = FilePath(value);
-        } else if (key == "flag") {
-          flag = Widen(value);
-        } else if (key == "hwnd") {
-          handle = Widen(value);
-        } else {
-          optional.emplace_back(u16(Widen(key)), u16(Widen(value)));
-        }
-      }
-      attributes.emplace_back(u"flag", u16(flag));
-      attributes.emplace_back(u"hwnd", u16(handle));
-      attributes.insert(attributes.end(), optional.begin(), optional.end());
-      std::u16string markup = host::BuildLaunchMarkup(attributes);
-      StartProgram(exe, std::wstring(markup.begin(), markup.end()));
-    } else if (name == "start-raw") {
-      StartProgram(ProgramFolder() + L"Blocara.exe", args.empty() ? L"" : Widen(args[0]));
-    } else if (name == "wait-window") {
-      bool found = WaitUntil(
-          [this] {
-            HWND gallery = GalleryWindow();
-            return gallery != nullptr && ::IsWindowVisible(gallery);
-          },
-          NumberOr(args, 0, kDefaultWait));
-      Log(found ? L"window found" : L"window missing");
-    } else if (name == "wait-exit") {
-      if (m_started.empty()) {
-        Log(L"error nothing started");
-        return;
-      }
-      HANDLE process = m_started.back().hProcess;
-      bool ended =
-          WaitUntil([process] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
-                    NumberOr(args, 0, kDefaultWait));
-      DWORD code = 0;
-      ::GetExitCodeProcess(process, &code);
-      Log(ended ? L"exited code=" + std::to_wstring(code) : L"running");
-    } else if (name == "command" || name == "post-command") {
-      WPARAM code = static_cast<WPARAM>(SignedNumber(args.at(0)));
-      LPARAM argument = args.size() > 1 ? static_cast<LPARAM>(SignedNumber(args[1]))
-                                        : reinterpret_cast<LPARAM>(m_window);
-      HWND gallery = GalleryWindow();
-      if (gallery == nullptr) {
-        Log(L"error no gallery window");
-      } else if (name == "command") {
-        DWORD_PTR result = 0;
-        ::SendMessageTimeoutW(gallery, WM_HOST_COMMAND, code, argument, SMTO_NORMAL, 5000, &result);
-        Log(L"sent command " + Widen(args[0]));
-      } else {
-        ::PostMessageW(gallery, WM_HOST_COMMAND, code, argument);
-        Log(L"posted command " + Widen(args[0]));
-      }
-    } else if (name == "copydata") {
-      HWND gallery = GalleryWindow();
-      std::wstring text = args.size() > 1 ? Widen(args[1]) : std::wstring();
-      if (gallery == nullptr) {
-        Log(L"error no gallery window");
-        return;
-      }
-      COPYDATASTRUCT data = {static_cast<ULONG_PTR>(std::stoul(args.at(0))),
-                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), text.data()};
-      DWORD_PTR result = 0;
-      ::SendMessageTimeoutW(gallery, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
-                            reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result);
-      Log(L"sent copydata " + Widen(args[0]) + L" result=" + std::to_wstring(result));
-    } else if (name == "userid") {
-      m_answerUserId = args.at(0) != "none";
-      if (m_answerUserId) m_userId = static_cast<int>(SignedNumber(args[0]));
-    } else if (name == "query") {
-      HWND gallery = GalleryWindow();
-      DWORD_PTR result = 0;
-      if (gallery == nullptr || !::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
-                                                       reinterpret_cast<WPARAM>(m_window), 0,
-                                                       SMTO_NORMAL, 5000, &result)) {
-        Log(L"error no state");
-      }
-    } else if (name == "expect-request") {
-      LPARAM code = static_cast<LPARAM>(SignedNumber(args.at(0)));
-      bool got = WaitUntil([this, code] { return m_requestsSeen[code] > m_requestsExpected[code]; },
-                           NumberOr(args, 1, kDefaultWait));
-      if (got) ++m_requestsExpected[code];
-      Log((got ? L"got request " : L"no request ") + Widen(args[0]));
-    } else if (name == "close") {
-      HWND gallery = GalleryWindow();
-      if (gallery != nullptr) ::PostMessageW(gallery, WM_CLOSE, 0, 0);
-      Log(gallery != nullptr ? L"closed" : L"error no gallery window");
-    } else if (name == "end") {
-      EndStartedPrograms();
-    } else if (name == "detach") {
-      m_detach = true;
-    } else if (name == "set-profile" || name == "set-profile-int") {
-      std::wstring key = std::wstring(kProfileRoot) + L"\\" + Widen(args.at(0));
-      HKEY handle;
-      if (::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &handle, nullptr) == ERROR_SUCCESS) {
-        std::wstring entry = Widen(args.at(1));
-        if (name == "set-profile") {
-          std::wstring value = Widen(args.at(2));
-          ::RegSetValueExW(handle, entry.c_str(), 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-        } else {
-          DWORD value = static_cast<DWORD>(SignedNumber(args.at(2)));
-          ::RegSetValueExW(handle, entry.c_str(), 0, REG_DWORD,
-                           reinterpret_cast<const BYTE*>(&value), sizeof(value));
-        }
-        ::RegCloseKey(handle);
-      }
-    } else if (name == "get-profile") {
-      std::wstring key = std::wstring(kProfileRoot) + L"\\" + Widen(args.at(0));
-      std::wstring entry = Widen(args.at(1));
-      wchar_t text[1024] = {};
-      DWORD size = sizeof(text) - sizeof(wchar_t);
-      DWORD type = 0;
-      LONG status = ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_ANY, &type,
-                                   text, &size);
-      if (status != ERROR_SUCCESS) {
-        Log(L"profile " + entry + L" absent");
-      } else if (type == REG_DWORD) {
-        DWORD number = 0;
-        memcpy(&number, text, sizeof(number));
-        Log(L"profile " + entry + L"=" + std::to_wstring(static_cast<int>(number)));
-      } else {
-        Log(L"profile " + entry + L"=" + std::wstring(text));
-      }
-    } else if (name == "clear-profile") {
-      ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileRoot);
-    } else if (name == "signal") {
-      FILE* file = _wfopen(FilePath(args.at(0)).c_str(), L"wb");
-      if (file != nullptr) fclose(file);
-    } else if (name == "wait-file") {
-      std::wstring path = FilePath(args.at(0));
-      bool exists = WaitUntil(
-          [&path] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
-          NumberOr(args, 1, 60000));
-      if (!exists) Log(L"error no file " + path);
-    } else if (name == "sleep") {
-      WaitUntil([] { return false; }, NumberOr(args, 0, 0));
-    } else if (name == "echo") {
-      std::wstring text;
-      for (const std::string& argument : args)
-        text += (text.empty() ? L"" : L" ") + Widen(argument);
-      Log(text);
-    } else if (name == "window-text") {
-      wchar_t text[1024] = {};
-      ::GetWindowTextW(m_window, text, 1024);
-      Log(L"window-text " + std::wstring(text));
-    } else {
+  switch (CheckShape(command)) {
+    case Shape::kUnknown:
       Log(L"error unknown command " + Widen(name));
+      return;
+    case Shape::kBadArguments:
+      Log(L"error bad arguments for " + Widen(name));
+      return;
+    case Shape::kFits:
+      break;
+  }
+  if (name == "start") {
+    StartGallery(args);
+  } else if (name == "start-raw") {
+    StartProgram(ProgramFolder() + L"Blocara.exe", args.empty() ? L"" : Widen(args[0]));
+  } else if (name == "start-update") {
+    StartUpdater(args);
+  } else if (name == "wait-window") {
+    bool found = WaitUntil(
+        [this] {
+          HWND gallery = GalleryWindow();
+          return gallery != nullptr && ::IsWindowVisible(gallery);
+        },
+        MillisecondsOr(args, 0, kDefaultWait));
+    Log(found ? L"window found" : L"window missing");
+  } else if (name == "wait-exit") {
+    if (m_started.empty()) {
+      Log(L"error nothing started");
+      return;
     }
-  } catch (const std::exception&) {
-    // std::stoul and vector::at report a missing or bad argument.
-    Log(L"error bad arguments for " + Widen(name));
+    HANDLE process = m_started.back().hProcess;
+    bool ended = WaitUntil([process] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
+                           MillisecondsOr(args, 0, kDefaultWait));
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    Log(ended ? L"exited code=" + std::to_wstring(code) : L"running");
+  } else if (name == "command" || name == "post-command") {
+    SendHostCommand(command);
+  } else if (name == "copydata") {
+    SendCopyData(args);
+  } else if (name == "userid") {
+    m_answerUserId = args[0] != "none";
+    if (m_answerUserId) m_userId = static_cast<int>(NumberOr(args, 0, 0));
+  } else if (name == "query") {
+    HWND gallery = GalleryWindow();
+    DWORD_PTR result = 0;
+    if (gallery == nullptr || !::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
+                                                     reinterpret_cast<WPARAM>(m_window), 0,
+                                                     SMTO_NORMAL, 5000, &result)) {
+      Log(L"error no state");
+    }
+  } else if (name == "expect-request") {
+    LPARAM code = static_cast<LPARAM>(NumberOr(args, 0, 0));
+    bool got = WaitUntil([this, code] { return m_requestsSeen[code] > m_requestsExpected[code]; },
+                         MillisecondsOr(args, 1, kDefaultWait));
+    if (got) ++m_requestsExpected[code];
+    Log((got ? L"got request " : L"no request ") + Widen(args[0]));
+  } else if (name == "close") {
+    HWND gallery = GalleryWindow();
+    if (gallery != nullptr) ::PostMessageW(gallery, WM_CLOSE, 0, 0);
+    Log(gallery != nullptr ? L"closed" : L"error no gallery window");
+  } else if (name == "end") {
+    EndStartedPrograms();
+  } else if (name == "detach") {
+    m_detach = true;
+  } else if (name == "set-profile" || name == "set-profile-int") {
+    SetProfile(command);
+  } else if (name == "get-profile") {
+    LogProfile(args);
+  } else if (name == "clear-profile") {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileRoot);
+  } else if (name == "signal") {
+    FILE* file = _wfopen(FilePath(args[0]).c_str(), L"wb");
+    if (file != nullptr) fclose(file);
+  } else if (name == "wait-file") {
+    std::wstring path = FilePath(args[0]);
+    bool exists = WaitUntil(
+        [&path] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
+        MillisecondsOr(args, 1, 60000));
+    if (!exists) Log(L"error no file " + path);
+  } else if (name == "sleep") {
+    WaitUntil([] { return false; }, MillisecondsOr(args, 0, 0));
+  } else if (name == "echo") {
+    std::wstring text;
+    for (const std::string& argument : args) text += (text.empty() ? L"" : L" ") + Widen(argument);
+    Log(text);
+  } else if (name == "window-text") {
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(m_window, text, 1024);
+    Log(L"window-text " + std::wstring(text));
+  }
+}
+
+void CHost::StartGallery(const std::vector<std::string>& arguments) {
+  std::wstring exe = ProgramFolder() + L"Blocara.exe";
+  std::u16string flag = u"VOZAZEV20190707";
+  std::u16string handle = base::ToU16(OwnHandleText());
+  std::vector<std::pair<std::u16string, std::u16string>> optional;
+  for (const std::string& argument : arguments) {
+    std::string key, value;
+    if (!host::SplitKeyValue(argument, key, value)) continue;
+    if (key == "exe") {
+      exe = FilePath(value);
+    } else if (key == "flag") {
+      flag = base::Utf8ToUtf16(value);
+    } else if (key == "hwnd") {
+      handle = base::Utf8ToUtf16(value);
+    } else {
+      optional.emplace_back(base::Utf8ToUtf16(key), base::Utf8ToUtf16(value));
+    }
+  }
+  std::vector<std::pair<std::u16string, std::u16string>> attributes = {{u"flag", flag},
+                                                                       {u"hwnd", handle}};
+  attributes.insert(attributes.end(), optional.begin(), optional.end());
+  StartProgram(exe, base::ToWide(host::BuildLaunchMarkup(attributes)));
+}
+
+void CHost::StartUpdater(const std::vector<std::string>& arguments) {
+  host::UpdateLaunch launch;
+  std::string bad;
+  if (!host::BuildUpdateLaunch(arguments, &launch, &bad)) {
+    Log(L"error bad argument for start-update: " + Widen(bad));
+    return;
+  }
+  if (!launch.description.empty()) {
+    // The host leaves the product's update description in the work folder before it starts
+    // the updater.
+    std::wstring source = FilePath(base::Utf16ToUtf8(launch.description));
+    if (!::CopyFileW(source.c_str(), base::AsWide(launch.descriptionTarget), FALSE)) {
+      Log(L"error cannot copy the description to " + base::ToWide(launch.descriptionTarget));
+      return;
+    }
+  }
+  std::wstring updater = launch.updater.empty()
+                             ? ProgramFolder() + L"Update.exe"
+                             : FilePath(base::Utf16ToUtf8(launch.updater));
+  StartProgram(updater, base::ToWide(launch.commandLine));
+}
+
+void CHost::SendHostCommand(const host::ScriptCommand& command) {
+  const std::vector<std::string>& args = command.arguments;
+  WPARAM code = static_cast<WPARAM>(NumberOr(args, 0, 0));
+  LPARAM argument = args.size() > 1 ? static_cast<LPARAM>(NumberOr(args, 1, 0))
+                                    : reinterpret_cast<LPARAM>(m_window);
+  HWND gallery = GalleryWindow();
+  if (gallery == nullptr) {
+    Log(L"error no gallery window");
+  } else if (command.name == "command") {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(gallery, WM_HOST_COMMAND, code, argument, SMTO_NORMAL, 5000, &result);
+    Log(L"sent command " + Widen(args[0]));
+  } else {
+    ::PostMessageW(gallery, WM_HOST_COMMAND, code, argument);
+    Log(L"posted command " + Widen(args[0]));
+  }
+}
+
+void CHost::SendCopyData(const std::vector<std::string>& arguments) {
+  HWND gallery = GalleryWindow();
+  std::wstring text = arguments.size() > 1 ? Widen(arguments[1]) : std::wstring();
+  if (gallery == nullptr) {
+    Log(L"error no gallery window");
+    return;
+  }
+  COPYDATASTRUCT data = {static_cast<ULONG_PTR>(NumberOr(arguments, 0, 0)),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), text.data()};
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(gallery, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
+                        reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result);
+  Log(L"sent copydata " + Widen(arguments[0]) + L" result=" + std::to_wstring(result));
+}
+
+void CHost::SetProfile(const host::ScriptCommand& command) {
+  const std::vector<std::string>& args = command.arguments;
+  std::wstring key = std::wstring(kProfileRoot) + L"\\" + Widen(args[0]);
+  HKEY handle;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  std::wstring entry = Widen(args[1]);
+  if (command.name == "set-profile") {
+    std::wstring value = Widen(args[2]);
+    ::RegSetValueExW(handle, entry.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  } else {
+    DWORD value = static_cast<DWORD>(NumberOr(args, 2, 0));
+    ::RegSetValueExW(handle, entry.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                     sizeof(value));
+  }
+  ::RegCloseKey(handle);
+}
+
+void CHost::LogProfile(const std::vector<std::string>& arguments) {
+  std::wstring key = std::wstring(kProfileRoot) + L"\\" + Widen(arguments[0]);
+  std::wstring entry = Widen(arguments[1]);
+  wchar_t text[1024] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t);
+  DWORD type = 0;
+  LONG status = ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_ANY, &type,
+                               text, &size);
+  if (status != ERROR_SUCCESS) {
+    Log(L"profile " + entry + L" absent");
+  } else if (type == REG_DWORD) {
+    DWORD number = 0;
+    memcpy(&number, text, sizeof(number));
+    Log(L"profile " + entry + L"=" + std::to_wstring(static_cast<int>(number)));
+  } else {
+    Log(L"profile " + entry + L"=" + std::wstring(text));
   }
 }
 
@@ -509,14 +635,15 @@ void CHost::OnRequest(WPARAM galleryWindow, LPARAM code) {
 void CHost::OnPaint() {
   PAINTSTRUCT paint;
   HDC dc = ::BeginPaint(m_window, &paint);
-  HGDIOBJ oldFont = ::SelectObject(dc, m_font);
-  ::SetBkMode(dc, TRANSPARENT);
-  int y = 4;
-  for (const std::wstring& line : m_shownLines) {
-    ::TextOutW(dc, 6, y, line.c_str(), static_cast<int>(line.size()));
-    y += 18;
+  {
+    base::CSelection font(dc, m_font.Get());
+    ::SetBkMode(dc, TRANSPARENT);
+    int y = 4;
+    for (const std::wstring& line : m_shownLines) {
+      ::TextOutW(dc, 6, y, line.c_str(), static_cast<int>(line.size()));
+      y += 18;
+    }
   }
-  ::SelectObject(dc, oldFont);
   ::EndPaint(m_window, &paint);
 }
 
@@ -573,6 +700,19 @@ LRESULT CHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Any of the host's own options means a scripted run; the script is standard input unless
+  // --script names a file.
+  std::wstring scriptPath;
+  std::wstring logPath;
+  bool scripted = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::wstring option = argv[i];
+    std::wstring value = argv[i + 1];
+    if (option == L"--script") scriptPath = value == L"-" ? value : FilePath(Narrow(value));
+    if (option == L"--log") logPath = FilePath(Narrow(value));
+    scripted = scripted || option == L"--script" || option == L"--log";
+  }
+  if (!scripted) return RecordStart();
   CHost host;
-  return host.Run(argc, argv);
+  return host.Run(scriptPath.empty() ? L"-" : scriptPath, logPath);
 }

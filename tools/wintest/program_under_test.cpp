@@ -1,4 +1,4 @@
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 #include <commctrl.h>
 
@@ -41,8 +41,17 @@ bool CProgramUnderTest::Start(const std::wstring& exeName, const std::wstring& a
     return false;
   }
   CloseHandle(info.hThread);
-  process_ = info.hProcess;
-  processId_ = info.dwProcessId;
+  m_process = info.hProcess;
+  m_processId = info.dwProcessId;
+  return true;
+}
+
+bool CProgramUnderTest::Attach(DWORD processId) {
+  Terminate();
+  m_process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
+                          FALSE, processId);
+  if (!m_process) return false;
+  m_processId = processId;
   return true;
 }
 
@@ -90,8 +99,8 @@ HWND WaitForWindowOf(DWORD processId, const wchar_t* title, const wchar_t* class
 
 HWND CProgramUnderTest::WaitForWindow(const wchar_t* title, const wchar_t* className,
                                       DWORD timeoutMs) const {
-  if (!process_) return nullptr;
-  return WaitForWindowOf(processId_, title, className, timeoutMs);
+  if (!m_process) return nullptr;
+  return WaitForWindowOf(m_processId, title, className, timeoutMs);
 }
 
 HWND WaitForAnyWindow(const wchar_t* title, const wchar_t* className, DWORD timeoutMs) {
@@ -99,21 +108,21 @@ HWND WaitForAnyWindow(const wchar_t* title, const wchar_t* className, DWORD time
 }
 
 bool CProgramUnderTest::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
-  if (!process_) return true;
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-  if (exitCode) GetExitCodeProcess(process_, exitCode);
+  if (!m_process) return true;
+  if (WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(m_process, exitCode);
   return true;
 }
 
 void CProgramUnderTest::Terminate() {
-  if (!process_) return;
-  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, 5000);
+  if (!m_process) return;
+  if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(m_process, 1);
+    WaitForSingleObject(m_process, 5000);
   }
-  CloseHandle(process_);
-  process_ = nullptr;
-  processId_ = 0;
+  CloseHandle(m_process);
+  m_process = nullptr;
+  m_processId = 0;
 }
 
 void Settle(HWND window, DWORD milliseconds) {
@@ -135,36 +144,36 @@ namespace {
 // A block of memory in the process that owns `window`, for messages that carry pointers.
 class CRemoteBlock {
  public:
-  CRemoteBlock(HWND window, SIZE_T size) : size_(size) {
+  CRemoteBlock(HWND window, SIZE_T size) : m_size(size) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
-    if (process_) {
-      address_ = static_cast<unsigned char*>(
-          VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+    if (m_process) {
+      m_address = static_cast<unsigned char*>(
+          VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     }
   }
   ~CRemoteBlock() {
-    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
+    if (m_address) VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+    if (m_process) CloseHandle(m_process);
   }
   CRemoteBlock(const CRemoteBlock&) = delete;
   CRemoteBlock& operator=(const CRemoteBlock&) = delete;
 
-  unsigned char* Address() const { return address_; }
+  unsigned char* Address() const { return m_address; }
   bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
-    return address_ && offset + size <= size_ &&
-           WriteProcessMemory(process_, address_ + offset, data, size, nullptr);
+    return m_address && offset + size <= m_size &&
+           WriteProcessMemory(m_process, m_address + offset, data, size, nullptr);
   }
   bool Read(SIZE_T offset, void* data, SIZE_T size) const {
-    return address_ && offset + size <= size_ &&
-           ReadProcessMemory(process_, address_ + offset, data, size, nullptr);
+    return m_address && offset + size <= m_size &&
+           ReadProcessMemory(m_process, m_address + offset, data, size, nullptr);
   }
 
  private:
-  HANDLE process_ = nullptr;
-  unsigned char* address_ = nullptr;
-  SIZE_T size_;
+  HANDLE m_process = nullptr;
+  unsigned char* m_address = nullptr;
+  SIZE_T m_size;
 };
 
 }  // namespace

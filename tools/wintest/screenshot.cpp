@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace wintest {
 

@@ -18,7 +18,7 @@
 #include <cwchar>
 #include <string>
 
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;

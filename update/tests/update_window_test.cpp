@@ -1,7 +1,8 @@
-// The updater end to end under Wine: ProductHost starts Update with the
+// The updater end to end under Wine: DraftixHost starts Update with the
 // host's command line, the native test server (started by the wrapper
 // script) serves the installer and records the usage report, TestInstaller
-// plays the product's installer.
+// plays the product's installer, and copies of DraftixHost record how the
+// updater starts the host again.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -18,7 +19,7 @@
 #include "resource.h"
 #include "usage_report.h"
 #include "usage_report_sender.h"
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ class UpdateEndToEnd : public ::testing::Test {
          {root_, host_, work_, root_ + L"\\service", root_ + L"\\page"}) {
       CreateDirectoryW(folder.c_str(), nullptr);
     }
-    std::wstring productHost = wintest::ProgramFolder() + L"ProductHost.exe";
+    std::wstring productHost = wintest::ProgramFolder() + L"DraftixHost.exe";
     for (const std::wstring& copy :
          {host_ + L"\\DraftixHost.exe", host_ + L"\\DraftixHostNew.exe",
           root_ + L"\\service\\Service.exe", root_ + L"\\page\\Page.exe"}) {
@@ -146,39 +147,40 @@ class UpdateEndToEnd : public ::testing::Test {
                             (root_ + L"\\page\\Page.exe").c_str());
   }
 
-  void TearDown() override {
-    // An updater left over by a failed test must not meet the next one.
-    if (window_ && IsWindow(window_)) {
-      DWORD processId = 0;
-      GetWindowThreadProcessId(window_, &processId);
-      if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId)) {
-        TerminateProcess(process, 1);
-        WaitForSingleObject(process, 5000);
-        CloseHandle(process);
-      }
-    }
-  }
+  // An updater left over by a failed test must not meet the next one.
+  void TearDown() override { updater_.Terminate(); }
 
   std::wstring ServerUrl(const std::wstring& path) const {
     return L"http://127.0.0.1:" + port_ + path;
   }
 
-  // Starts the host's launch of Update; waits for the updater's window.
+  // The host starts Update with the command line of these values; waits for the updater's
+  // window.
   HWND Launch(const std::wstring& extra = L"", const std::wstring& description = L"") {
-    std::wstring text;
-    for (const auto& [key, value] : values_) text += key + L"=" + value + L"\r\n";
-    text += L"Updater=" + wintest::ProgramFolder() + L"Update.exe\r\n";
-    text += L"Extra=" + extra + L"\r\n";
+    // The host of an earlier launch ends once its updater has ended.
+    EXPECT_TRUE(launcher_.WaitForExit(10000));
+    std::wstring line = L"start-update";
+    for (const auto& [key, value] : values_) line += L" " + key + L"=\"" + value + L"\"";
+    line += L" Updater=\"" + wintest::ProgramFolder() + L"Update.exe\"";
+    if (!extra.empty()) line += L" Extra=\"" + extra + L"\"";
     if (!description.empty()) {
       std::wstring source = root_ + L"\\description.xml";
       WriteBytes(source, ToUtf8(description));
-      text += L"Description=" + source + L"\r\n";
+      line += L" Description=\"" + source + L"\"";
     }
-    std::wstring launchFile = root_ + L"\\launch.txt";
-    WriteBytes(launchFile, ToUtf8(text));
-    if (!launcher_.Start(L"ProductHost.exe", L"launch " + launchFile)) return nullptr;
+    std::wstring script = root_ + L"\\host-script.txt";
+    WriteBytes(script, ToUtf8(line + L"\nwait-exit 600000\n"));
+    window_ = nullptr;
+    if (!launcher_.Start(L"DraftixHost.exe", L"--script \"" + script + L"\" --log \"" + root_ +
+                                                 L"\\host.log\"")) {
+      return nullptr;
+    }
     window_ = wintest::WaitForAnyWindow(kTitle, nullptr, 20000);
-    if (window_) wintest::Settle(window_, 300);
+    if (!window_) return nullptr;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window_, &processId);
+    if (!updater_.Attach(processId)) return nullptr;
+    wintest::Settle(window_, 300);
     return window_;
   }
 
@@ -189,9 +191,8 @@ class UpdateEndToEnd : public ::testing::Test {
 
   bool Visible(int id) const { return IsWindowVisible(GetDlgItem(window_, id)) != FALSE; }
 
-  // The updater ended (the launching host returns its exit code).
   bool UpdaterEnded(DWORD timeoutMs, DWORD* exitCode = nullptr) const {
-    return launcher_.WaitForExit(timeoutMs, exitCode);
+    return updater_.WaitForExit(timeoutMs, exitCode);
   }
 
   std::vector<std::string> StartsRecordedIn(const std::wstring& folder) const {
@@ -221,7 +222,8 @@ class UpdateEndToEnd : public ::testing::Test {
 
   std::wstring port_, www_, requestLog_, root_, host_, work_;
   std::map<std::wstring, std::wstring> values_;
-  wintest::CProgramUnderTest launcher_;
+  wintest::CProgramUnderTest launcher_;  // the host that starts Update
+  wintest::CProgramUnderTest updater_;
   HWND window_ = nullptr;
 };
 
@@ -389,6 +391,7 @@ TEST_F(UpdateEndToEnd, FailedTransferShowsTheFailureViewAndBackReturns) {
 
     Click(IDC_BACK);
     ASSERT_TRUE(WaitUntil([&] { return !Visible(IDC_BACK); }, 5000));
+    wintest::Settle(window_, 100);
     EXPECT_FALSE(Visible(IDC_FAILURE_DOWNLOAD));
     EXPECT_TRUE(Visible(IDC_UPDATE_NOW));
     EXPECT_TRUE(Visible(IDC_NOT_NOW));

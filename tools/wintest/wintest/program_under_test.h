@@ -24,6 +24,9 @@ class CProgramUnderTest {
   // Starts `exeName` (a file name beside the test, or a full path) with the
   // given argument text (appended after the quoted program path).
   bool Start(const std::wstring& exeName, const std::wstring& arguments = L"");
+  // Takes over a process that another program started, such as one whose window the test
+  // found; false when it cannot be opened.
+  bool Attach(DWORD processId);
 
   // Waits for a visible top-level window of this process whose title equals
   // `title` (any title when null) and, when given, whose class equals
@@ -35,12 +38,12 @@ class CProgramUnderTest {
   bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr) const;
 
   void Terminate();
-  DWORD ProcessId() const { return processId_; }
-  HANDLE Process() const { return process_; }
+  DWORD ProcessId() const { return m_processId; }
+  HANDLE Process() const { return m_process; }
 
  private:
-  HANDLE process_ = nullptr;
-  DWORD processId_ = 0;
+  HANDLE m_process = nullptr;
+  DWORD m_processId = 0;
 };
 
 // Finds a visible top-level window by title and class (either may be null)

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery_messages.h"
-#include "wintest/program_under_test.h"
+#include "gallery/gallery_messages.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace {
 
@@ -143,6 +143,28 @@ TEST(HostProgram, SendsCommandsAndAnswersRequests) {
   EXPECT_NE(log.find("answered 13 with 42\n"), std::string::npos) << log;
   EXPECT_NE(log.find("got request 13\n"), std::string::npos) << log;
   ::DestroyWindow(gallery);
+  logFile.close();
+  fs::remove_all(folder);
+}
+
+TEST(HostProgram, StartsWithoutAScriptAreRecordedBesideTheProgram) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  fs::path folder = fs::path(temp) / (L"host-starts-" + std::to_wstring(::GetCurrentProcessId()));
+  fs::create_directories(folder);
+  fs::path copy = folder / L"DraftixHostNew.exe";
+  ASSERT_TRUE(::CopyFileW((wintest::ProgramFolder() + L"DraftixHost.exe").c_str(),
+                          copy.wstring().c_str(), FALSE));
+  for (const wchar_t* arguments : {L"-open \"门 1.dwg\"&*NoUpdate*&", L""}) {
+    wintest::CProgramUnderTest host;
+    ASSERT_TRUE(host.Start(copy.wstring(), arguments));
+    DWORD code = 1;
+    EXPECT_TRUE(host.WaitForExit(20000, &code));
+    EXPECT_EQ(code, 0u);
+  }
+  std::ifstream logFile(folder / L"host-starts.log", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log, "DraftixHostNew.exe|-open \"门 1.dwg\"&*NoUpdate*&\r\nDraftixHostNew.exe|\r\n");
   logFile.close();
   fs::remove_all(folder);
 }
