@@ -1,7 +1,7 @@
 #include "update_description.h"
 
 #include "number_text.h"
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 namespace update {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "update_description.h"
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');

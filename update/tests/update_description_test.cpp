@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "xml/xml_document.h"
+#include "shared/xml/xml_document.h"
 
 namespace update {
 namespace {
