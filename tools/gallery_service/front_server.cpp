@@ -230,8 +230,12 @@ void CFrontServer::Serve(CConnection& client) {
   std::string received;
   char buffer[16 * 1024];
   size_t headSize = 0;
+  // A head sent a byte at a time must not hold a worker for longer than one time-out.
+  const auto headDeadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.timeoutSeconds);
   while ((headSize = FindHeadEnd(received)) == 0) {
     if (received.size() > kMaxHeadBytes) return SendReply(client, 431);
+    if (std::chrono::steady_clock::now() > headDeadline) return;
     int64_t got = client.Read(buffer, sizeof buffer);
     if (got <= 0) return;
     received.append(buffer, static_cast<size_t>(got));
