@@ -13,6 +13,7 @@ packages=(
   xvfb xauth imagemagick fonts-wqy-microhei fonts-wine x11-utils
   ntfs-3g locales
   pkg-config curl
+  libcurl4-openssl-dev libssl-dev libminizip-dev openssl zip unzip python3 dpkg-dev
 )
 
 missing=()
