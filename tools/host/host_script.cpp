@@ -76,19 +76,19 @@ bool BuildUpdateLaunch(const std::vector<std::string>& arguments, UpdateLaunch* 
   update::UpdateValues values;
   std::u16string screenRate, curVer;
   const std::map<std::string, std::u16string*> fields = {
-      {"CurPath", &values.host_folder},
-      {"EXEName", &values.host_executable},
-      {"UpdateEXEName", &values.executable_after_update},
-      {"UpdateEXEDownUrl", &values.installer_url},
-      {"UpdateInfo", &values.update_notes},
+      {"CurPath", &values.hostFolder},
+      {"EXEName", &values.hostExecutable},
+      {"UpdateEXEName", &values.executableAfterUpdate},
+      {"UpdateEXEDownUrl", &values.installerUrl},
+      {"UpdateInfo", &values.updateNotes},
       {"ScreenRate", &screenRate},
-      {"Htdfr", &values.forced_text},
-      {"type", &values.product_key},
-      {"cmdline", &values.host_arguments},
+      {"Htdfr", &values.forcedText},
+      {"type", &values.productKey},
+      {"cmdline", &values.hostArguments},
       {"CurVer", &curVer},
-      {"UpdateInfoTitle", &values.notes_title},
-      {"Fileposition", &values.work_folder},
-      {"LatestNewVer", &values.newest_version},
+      {"UpdateInfoTitle", &values.notesTitle},
+      {"Fileposition", &values.workFolder},
+      {"LatestNewVer", &values.newestVersion},
   };
   UpdateLaunch result;
   std::u16string extra;

@@ -78,9 +78,13 @@ constexpr UINT WM_SCRIPT_LINES = WM_APP + 1;
 constexpr DWORD kDefaultWait = 15000;
 constexpr size_t kShownLogLines = 10;
 
-std::wstring Widen(const std::string& text) { return base::ToWide(base::Utf8ToUtf16(text)); }
+std::wstring Widen(const std::string& text) {
+  return base::ToWide(base::Utf8ToUtf16(text));
+}
 
-std::string Narrow(const std::wstring& text) { return base::Utf16ToUtf8(base::ToU16(text)); }
+std::string Narrow(const std::wstring& text) {
+  return base::Utf16ToUtf8(base::ToU16(text));
+}
 
 // "/tmp/x" -> "Z:\tmp\x"; other paths unchanged.
 std::wstring FilePath(const std::string& path) {
@@ -146,14 +150,29 @@ struct CommandShape {
   unsigned numbers;
 };
 constexpr CommandShape kCommands[] = {
-    {"start", 0, 0},         {"start-raw", 0, 0},     {"start-update", 0, 0},
-    {"wait-window", 0, 1},   {"wait-exit", 0, 1},     {"command", 1, 3},
-    {"post-command", 1, 3},  {"copydata", 1, 1},      {"userid", 1, 0},
-    {"query", 0, 0},         {"expect-request", 1, 3}, {"close", 0, 0},
-    {"end", 0, 0},           {"detach", 0, 0},        {"set-profile", 3, 0},
-    {"set-profile-int", 3, 4}, {"get-profile", 2, 0}, {"clear-profile", 0, 0},
-    {"signal", 1, 0},        {"wait-file", 1, 2},     {"sleep", 0, 1},
-    {"echo", 0, 0},          {"window-text", 0, 0},
+    {"start", 0, 0},
+    {"start-raw", 0, 0},
+    {"start-update", 0, 0},
+    {"wait-window", 0, 1},
+    {"wait-exit", 0, 1},
+    {"command", 1, 3},
+    {"post-command", 1, 3},
+    {"copydata", 1, 1},
+    {"userid", 1, 0},
+    {"query", 0, 0},
+    {"expect-request", 1, 3},
+    {"close", 0, 0},
+    {"end", 0, 0},
+    {"detach", 0, 0},
+    {"set-profile", 3, 0},
+    {"set-profile-int", 3, 4},
+    {"get-profile", 2, 0},
+    {"clear-profile", 0, 0},
+    {"signal", 1, 0},
+    {"wait-file", 1, 2},
+    {"sleep", 0, 1},
+    {"echo", 0, 0},
+    {"window-text", 0, 0},
 };
 
 enum class Shape { kFits, kUnknown, kBadArguments };
@@ -185,8 +204,8 @@ long long NumberOr(const std::vector<std::string>& arguments, size_t index, long
 }
 
 DWORD MillisecondsOr(const std::vector<std::string>& arguments, size_t index, DWORD fallback) {
-  return static_cast<DWORD>(std::clamp<long long>(NumberOr(arguments, index, fallback), 0,
-                                                  0x7FFFFFFF));
+  return static_cast<DWORD>(
+      std::clamp<long long>(NumberOr(arguments, index, fallback), 0, 0x7FFFFFFF));
 }
 
 class CHost {
@@ -451,9 +470,9 @@ void CHost::Execute(const host::ScriptCommand& command) {
   } else if (name == "query") {
     HWND gallery = GalleryWindow();
     DWORD_PTR result = 0;
-    if (gallery == nullptr || !::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
-                                                     reinterpret_cast<WPARAM>(m_window), 0,
-                                                     SMTO_NORMAL, 5000, &result)) {
+    if (gallery == nullptr ||
+        !::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
+                               reinterpret_cast<WPARAM>(m_window), 0, SMTO_NORMAL, 5000, &result)) {
       Log(L"error no state");
     }
   } else if (name == "expect-request") {
@@ -481,9 +500,9 @@ void CHost::Execute(const host::ScriptCommand& command) {
     if (file != nullptr) fclose(file);
   } else if (name == "wait-file") {
     std::wstring path = FilePath(args[0]);
-    bool exists = WaitUntil(
-        [&path] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
-        MillisecondsOr(args, 1, 60000));
+    bool exists =
+        WaitUntil([&path] { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                  MillisecondsOr(args, 1, 60000));
     if (!exists) Log(L"error no file " + path);
   } else if (name == "sleep") {
     WaitUntil([] { return false; }, MillisecondsOr(args, 0, 0));
@@ -538,9 +557,8 @@ void CHost::StartUpdater(const std::vector<std::string>& arguments) {
       return;
     }
   }
-  std::wstring updater = launch.updater.empty()
-                             ? ProgramFolder() + L"Update.exe"
-                             : FilePath(base::Utf16ToUtf8(launch.updater));
+  std::wstring updater = launch.updater.empty() ? ProgramFolder() + L"Update.exe"
+                                                : FilePath(base::Utf16ToUtf8(launch.updater));
   StartProgram(updater, base::ToWide(launch.commandLine));
 }
 
@@ -604,8 +622,8 @@ void CHost::LogProfile(const std::vector<std::string>& arguments) {
   wchar_t text[1024] = {};
   DWORD size = sizeof(text) - sizeof(wchar_t);
   DWORD type = 0;
-  LONG status = ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_ANY, &type,
-                               text, &size);
+  LONG status =
+      ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_ANY, &type, text, &size);
   if (status != ERROR_SUCCESS) {
     Log(L"profile " + entry + L" absent");
   } else if (type == REG_DWORD) {

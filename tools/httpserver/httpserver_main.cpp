@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "test_http_server.h"
+#include "tools/httpserver/test_http_server.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, log, port_file;
+  std::string root, log, portFile;
   int port = 0;
   std::map<std::string, testserver::PathRule> rules;
   for (int i = 1; i < argc; ++i) {
@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
     } else if (option == "--port") {
       port = std::atoi(value);
     } else if (option == "--port-file") {
-      port_file = value;
+      portFile = value;
     } else if (option == "--fail" && SplitRule(value, &path, &number)) {
-      rules[path].fail_status = static_cast<int>(number);
+      rules[path].failStatus = static_cast<int>(number);
     } else if (option == "--cut" && SplitRule(value, &path, &number)) {
-      rules[path].cut_after = number;
+      rules[path].cutAfter = number;
     } else if (option == "--pace" && SplitRule(value, &path, &number) && number > 0) {
-      rules[path].bytes_per_second = number;
+      rules[path].bytesPerSecond = number;
     } else {
       return Usage();
     }
@@ -64,11 +64,11 @@ int main(int argc, char** argv) {
   if (root.empty() || log.empty()) return Usage();
 
   // Signals are taken by a waiting thread so that Stop() runs outside a handler.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   testserver::CTestHttpServer server(root, log);
@@ -78,13 +78,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "httpserver: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  if (!port_file.empty()) std::ofstream(port_file) << bound << "\n";
+  if (!portFile.empty()) std::ofstream(portFile) << bound << "\n";
   std::printf("listening %d\n", bound);
   std::fflush(stdout);
 
   std::thread stopper([&] {
     int received = 0;
-    sigwait(&stop_signals, &received);
+    sigwait(&stopSignals, &received);
     server.Stop();
   });
   server.Run();

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "tools/httpserver/test_http_server.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -90,61 +90,62 @@ std::string NormaliseRequestLine(const std::string& line) {
 
 }  // namespace
 
-CTestHttpServer::CTestHttpServer(std::filesystem::path root, std::filesystem::path log_path)
-    : root_(std::move(root)),
-      log_path_(std::move(log_path)),
-      server_(std::make_unique<httplib::Server>()) {
-  server_->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { ServeFile(q, r); });
-  server_->Post(".*",
+CTestHttpServer::CTestHttpServer(std::filesystem::path root, std::filesystem::path logPath)
+    : m_root(std::move(root)),
+      m_logPath(std::move(logPath)),
+      m_server(std::make_unique<httplib::Server>()) {
+  m_server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { ServeFile(q, r); });
+  m_server->Post(".*",
+                 [this](const httplib::Request& q, httplib::Response& r) { AcceptPost(q, r); });
+  m_server->Put(".*",
                 [this](const httplib::Request& q, httplib::Response& r) { AcceptPost(q, r); });
-  server_->Put(".*", [this](const httplib::Request& q, httplib::Response& r) { AcceptPost(q, r); });
 }
 
 CTestHttpServer::~CTestHttpServer() {
-  if (listener_ >= 0) close(listener_);
+  if (m_listener >= 0) close(m_listener);
 }
 
 void CTestHttpServer::SetRule(const std::string& path, const PathRule& rule) {
-  rules_[path] = rule;
+  m_rules[path] = rule;
 }
 
 int CTestHttpServer::Bind(int port) {
   // One request per connection, so the relay only rewrites a connection's first line.
-  server_->set_keep_alive_max_count(1);
-  internal_port_ = server_->bind_to_any_port("127.0.0.1");
-  if (internal_port_ <= 0) return 0;
-  listener_ = ListenOnLoopback(port);
-  return listener_ >= 0 ? BoundPort(listener_) : 0;
+  m_server->set_keep_alive_max_count(1);
+  m_internalPort = m_server->bind_to_any_port("127.0.0.1");
+  if (m_internalPort <= 0) return 0;
+  m_listener = ListenOnLoopback(port);
+  return m_listener >= 0 ? BoundPort(m_listener) : 0;
 }
 
 void CTestHttpServer::Run() {
-  std::thread internal([this] { server_->listen_after_bind(); });
-  while (!stopping_) {
-    int client = accept(listener_, nullptr, nullptr);
+  std::thread internal([this] { m_server->listen_after_bind(); });
+  while (!m_stopping) {
+    int client = accept(m_listener, nullptr, nullptr);
     if (client < 0) {
-      if (stopping_) break;
+      if (m_stopping) break;
       continue;
     }
     std::thread([this, client] { RelayConnection(client); }).detach();
   }
-  server_->stop();
+  m_server->stop();
   internal.join();
 }
 
 void CTestHttpServer::Stop() {
-  stopping_ = true;
-  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
-  server_->stop();
+  m_stopping = true;
+  if (m_listener >= 0) shutdown(m_listener, SHUT_RDWR);
+  m_server->stop();
 }
 
 void CTestHttpServer::RelayConnection(int client) {
-  int upstream = ConnectToLoopback(internal_port_);
+  int upstream = ConnectToLoopback(m_internalPort);
   if (upstream < 0) {
     close(client);
     return;
   }
-  std::string first_line;
-  bool line_done = false;
+  std::string firstLine;
+  bool lineDone = false;
   std::vector<char> buffer(65536);
   pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
   for (bool open = true; open;) {
@@ -157,18 +158,18 @@ void CTestHttpServer::RelayConnection(int client) {
         break;
       }
       int to = fds[1 - side].fd;
-      if (side == 1 || line_done) {
+      if (side == 1 || lineDone) {
         open = SendAll(to, buffer.data(), static_cast<size_t>(got));
         continue;
       }
-      first_line.append(buffer.data(), static_cast<size_t>(got));
-      size_t end = first_line.find("\r\n");
-      if (end == std::string::npos && first_line.size() < 8192) continue;
-      line_done = true;
+      firstLine.append(buffer.data(), static_cast<size_t>(got));
+      size_t end = firstLine.find("\r\n");
+      if (end == std::string::npos && firstLine.size() < 8192) continue;
+      lineDone = true;
       std::string rewritten =
           end == std::string::npos
-              ? first_line
-              : NormaliseRequestLine(first_line.substr(0, end + 2)) + first_line.substr(end + 2);
+              ? firstLine
+              : NormaliseRequestLine(firstLine.substr(0, end + 2)) + firstLine.substr(end + 2);
       open = SendAll(to, rewritten.data(), rewritten.size());
     }
   }
@@ -189,22 +190,22 @@ void CTestHttpServer::Record(const httplib::Request& request) {
     block += "  " + name + ": " + value + "\n";
   }
   block += "body " + std::to_string(request.body.size()) + "\n" + request.body + "\nend\n";
-  std::lock_guard<std::mutex> lock(log_mutex_);
-  std::ofstream log(log_path_, std::ios::binary | std::ios::app);
+  std::lock_guard<std::mutex> lock(m_logMutex);
+  std::ofstream log(m_logPath, std::ios::binary | std::ios::app);
   log << block;
 }
 
 void CTestHttpServer::ServeFile(const httplib::Request& request, httplib::Response& response) {
   Record(request);
   PathRule rule;
-  if (auto found = rules_.find(request.path); found != rules_.end()) rule = found->second;
-  if (rule.fail_status) {
-    response.status = rule.fail_status;
+  if (auto found = m_rules.find(request.path); found != m_rules.end()) rule = found->second;
+  if (rule.failStatus) {
+    response.status = rule.failStatus;
     response.set_content("failure on request\n", "text/plain");
     return;
   }
   std::error_code error;
-  std::filesystem::path file = root_ / request.path.substr(1);
+  std::filesystem::path file = m_root / request.path.substr(1);
   if (!SafeRelativePath(request.path) || !std::filesystem::is_regular_file(file, error)) {
     response.status = 404;
     response.set_content("not found\n", "text/plain");
@@ -215,14 +216,14 @@ void CTestHttpServer::ServeFile(const httplib::Request& request, httplib::Respon
     response.status = 500;
     return;
   }
-  int64_t send_limit = rule.cut_after >= 0 ? std::min(rule.cut_after, size) : size;
-  int64_t pace = rule.bytes_per_second;
+  int64_t sendLimit = rule.cutAfter >= 0 ? std::min(rule.cutAfter, size) : size;
+  int64_t pace = rule.bytesPerSecond;
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
   response.set_content_provider(
       static_cast<size_t>(size), "application/octet-stream",
-      [stream, send_limit, pace](size_t offset, size_t length, httplib::DataSink& sink) {
-        if (static_cast<int64_t>(offset) >= send_limit) return false;  // drops the connection
-        size_t count = std::min({length, kChunkSize, static_cast<size_t>(send_limit - offset)});
+      [stream, sendLimit, pace](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (static_cast<int64_t>(offset) >= sendLimit) return false;  // drops the connection
+        size_t count = std::min({length, kChunkSize, static_cast<size_t>(sendLimit - offset)});
         std::string chunk(count, '\0');
         stream->seekg(static_cast<std::streamoff>(offset));
         stream->read(chunk.data(), static_cast<std::streamsize>(count));
@@ -236,8 +237,8 @@ void CTestHttpServer::ServeFile(const httplib::Request& request, httplib::Respon
 void CTestHttpServer::AcceptPost(const httplib::Request& request, httplib::Response& response) {
   Record(request);
   PathRule rule;
-  if (auto found = rules_.find(request.path); found != rules_.end()) rule = found->second;
-  response.status = rule.fail_status ? rule.fail_status : 200;
+  if (auto found = m_rules.find(request.path); found != m_rules.end()) rule = found->second;
+  response.status = rule.failStatus ? rule.failStatus : 200;
   response.set_content("ok\n", "text/plain");
 }
 

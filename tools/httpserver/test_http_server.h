@@ -26,14 +26,14 @@ namespace testserver {
 
 // What the server does instead of a plain answer for one path.
 struct PathRule {
-  int fail_status = 0;     // answer with this status and no file
-  int64_t cut_after = -1;  // announce the full length, send this many bytes, drop the connection
-  int64_t bytes_per_second = 0;  // pace the transfer (0 = as fast as possible)
+  int failStatus = 0;     // answer with this status and no file
+  int64_t cutAfter = -1;  // announce the full length, send this many bytes, drop the connection
+  int64_t bytesPerSecond = 0;  // pace the transfer (0 = as fast as possible)
 };
 
 class CTestHttpServer {
  public:
-  CTestHttpServer(std::filesystem::path root, std::filesystem::path log_path);
+  CTestHttpServer(std::filesystem::path root, std::filesystem::path logPath);
   ~CTestHttpServer();
   CTestHttpServer(const CTestHttpServer&) = delete;
   CTestHttpServer& operator=(const CTestHttpServer&) = delete;
@@ -52,14 +52,14 @@ class CTestHttpServer {
   void ServeFile(const httplib::Request& request, httplib::Response& response);
   void AcceptPost(const httplib::Request& request, httplib::Response& response);
 
-  std::filesystem::path root_;
-  std::filesystem::path log_path_;
-  std::map<std::string, PathRule> rules_;
-  std::mutex log_mutex_;
-  std::unique_ptr<httplib::Server> server_;
-  int internal_port_ = 0;
-  int listener_ = -1;
-  std::atomic<bool> stopping_{false};
+  std::filesystem::path m_root;
+  std::filesystem::path m_logPath;
+  std::map<std::string, PathRule> m_rules;
+  std::mutex m_logMutex;
+  std::unique_ptr<httplib::Server> m_server;
+  int m_internalPort = 0;
+  int m_listener = -1;
+  std::atomic<bool> m_stopping{false};
 };
 
 }  // namespace testserver

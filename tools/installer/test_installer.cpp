@@ -35,9 +35,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
   Sleep(RunMilliseconds());
 
   wchar_t self[MAX_PATH];
-  DWORD self_length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring record =
-      L"arguments=" + text + L"\r\nprogram=" + std::wstring(self, self_length) + L"\r\n";
+      L"arguments=" + text + L"\r\nprogram=" + std::wstring(self, selfLength) + L"\r\n";
   std::wstring marker = folder + L"\\installer-marker.txt";
   HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

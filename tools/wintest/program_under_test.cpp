@@ -23,7 +23,9 @@ std::wstring ScreenshotFolder() {
   return folder;
 }
 
-CProgramUnderTest::~CProgramUnderTest() { Terminate(); }
+CProgramUnderTest::~CProgramUnderTest() {
+  Terminate();
+}
 
 bool CProgramUnderTest::Start(const std::wstring& exeName, const std::wstring& arguments) {
   Terminate();
@@ -147,7 +149,8 @@ class CRemoteBlock {
   CRemoteBlock(HWND window, SIZE_T size) : m_size(size) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+    m_process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
     if (m_process) {
       m_address = static_cast<unsigned char*>(
           VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));

@@ -1,9 +1,11 @@
+// clang-format off
 #include <windows.h>
-
 #include <gdiplus.h>
+// clang-format on
 
 #include <vector>
 
+#include "shared/base/gdi_object_win32.h"
 #include "tools/wintest/wintest/program_under_test.h"
 
 namespace wintest {
@@ -39,20 +41,18 @@ bool SaveScreenshot(HWND window, const std::wstring& pngPath) {
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
 
   bool saved = false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
   {
-    Gdiplus::Bitmap image(bitmap, nullptr);
+    base::CWindowDc screen(nullptr);
+    base::CMemoryDc memory(screen.Get());
+    base::CBitmap bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
+    {
+      base::CSelection selected(memory.Get(), bitmap.Get());
+      BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
+    }
+    Gdiplus::Bitmap image(bitmap.Get(), nullptr);
     CLSID png;
     saved = FindPngEncoder(&png) && image.Save(pngPath.c_str(), &png, nullptr) == Gdiplus::Ok;
   }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   Gdiplus::GdiplusShutdown(token);
   return saved;
 }

@@ -10,9 +10,10 @@
 //   rows <list id>                print the list's rows, first three columns
 //                                 tab-separated, one per line (UTF-8)
 // Exit code 0 when the window was found and every action worked.
+// clang-format off
 #include <windows.h>
-
 #include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cwchar>
@@ -37,7 +38,8 @@ int wmain(int argc, wchar_t** argv) {
       const int id = _wtoi(argv[i + 1]);
       HWND combo = GetDlgItem(window, id);
       SendMessageW(combo, CB_SETCURSEL, _wtoi(argv[i + 2]), 0);
-      SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
       i += 2;
     } else if (action == L"wait" && hasOne) {
       Sleep(_wtoi(argv[++i]));
@@ -52,8 +54,9 @@ int wmain(int argc, wchar_t** argv) {
                                   wintest::ListViewText(list, row, 1) + L"\t" +
                                   wintest::ListViewText(list, row, 2) + L"\n";
         char utf8[4096];
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
-                                              utf8, sizeof utf8, nullptr, nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8,
+                                sizeof utf8, nullptr, nullptr);
         fwrite(utf8, 1, bytes, stdout);
       }
       fflush(stdout);

@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "update/core/number_text.h"
 
 #include <cstdlib>
 #include <limits>
@@ -43,10 +43,10 @@ double ParseLeadingDecimal(std::u16string_view text) {
     std::string exponent = "e";
     if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
       exponent += static_cast<char>(text[j++]);
-    size_t exponent_digits = 0;
+    size_t exponentDigits = 0;
     while (j < text.size() && IsDigit(text[j]))
-      exponent += static_cast<char>(text[j++]), ++exponent_digits;
-    if (exponent_digits > 0) ascii += exponent;
+      exponent += static_cast<char>(text[j++]), ++exponentDigits;
+    if (exponentDigits > 0) ascii += exponent;
   }
   // The "C" locale is the default of both programs and tests, so "." is the point.
   return std::strtod(ascii.c_str(), nullptr);

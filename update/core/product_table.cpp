@@ -1,4 +1,4 @@
-#include "product_table.h"
+#include "update/core/product_table.h"
 
 #include <array>
 

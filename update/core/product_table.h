@@ -6,11 +6,11 @@ namespace update {
 
 struct ProductRow {
   std::u16string_view key;
-  std::u16string_view installer_file;    // stored under this name; also its process name
-  std::u16string_view description_file;  // appended to the work folder, starts with "\"
-  std::u16string_view window_title;
-  std::u16string_view report_code;   // "clientfrom" of the usage report
-  std::u16string_view default_page;  // web page of the manual download (configurable)
+  std::u16string_view installerFile;    // stored under this name; also its process name
+  std::u16string_view descriptionFile;  // appended to the work folder, starts with "\"
+  std::u16string_view windowTitle;
+  std::u16string_view reportCode;   // "clientfrom" of the usage report
+  std::u16string_view defaultPage;  // web page of the manual download (configurable)
 };
 
 // Exact, case-sensitive lookup; null for an unknown product.

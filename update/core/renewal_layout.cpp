@@ -1,4 +1,4 @@
-#include "renewal_layout.h"
+#include "update/core/renewal_layout.h"
 
 #include <cmath>
 
@@ -14,14 +14,14 @@ PixelRect ScaledRect(double x, double y, double width, double height, double sca
 
 RenewalLayout ComputeRenewalLayout(double scale, bool forced) {
   RenewalLayout layout;
-  layout.window_width = Scaled(560, scale);
-  layout.window_height = Scaled(420, scale);
-  layout.update_now = ScaledRect(121, 274, 150, 40, scale);
-  layout.not_now = ScaledRect(291, 274, 150, 40, scale);
-  layout.manual_download = ScaledRect(490, 373, 60, 13, scale);
-  layout.customer_service = ScaledRect(490, 391, 60, 13, scale);
+  layout.windowWidth = Scaled(560, scale);
+  layout.windowHeight = Scaled(420, scale);
+  layout.updateNow = ScaledRect(121, 274, 150, 40, scale);
+  layout.notNow = ScaledRect(291, 274, 150, 40, scale);
+  layout.manualDownload = ScaledRect(490, 373, 60, 13, scale);
+  layout.customerService = ScaledRect(490, 391, 60, 13, scale);
   layout.progress = ScaledRect(28, 272, 506, 15, scale);
-  if (forced) layout.update_now = {Scaled(410 * 0.5, scale), Scaled(274, scale), 150, 40};
+  if (forced) layout.updateNow = {Scaled(410 * 0.5, scale), Scaled(274, scale), 150, 40};
   return layout;
 }
 

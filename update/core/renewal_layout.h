@@ -16,12 +16,12 @@ int Scaled(double logical, double scale);
 PixelRect ScaledRect(double x, double y, double width, double height, double scale);
 
 struct RenewalLayout {
-  int window_width = 0, window_height = 0;
-  PixelRect update_now;        // 1000, and 1015 in the failure view
-  PixelRect not_now;           // 1008, and 1014 in the failure view
-  PixelRect manual_download;   // 1010
-  PixelRect customer_service;  // 1011
-  PixelRect progress;          // 1003
+  int windowWidth = 0, windowHeight = 0;
+  PixelRect updateNow;        // 1000, and 1015 in the failure view
+  PixelRect notNow;           // 1008, and 1014 in the failure view
+  PixelRect manualDownload;   // 1010
+  PixelRect customerService;  // 1011
+  PixelRect progress;         // 1003
 };
 
 // The forced layout shows only update now, centred, at its unscaled size.

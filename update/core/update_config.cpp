@@ -1,6 +1,6 @@
-#include "update_config.h"
+#include "update/core/update_config.h"
 
-#include "product_table.h"
+#include "update/core/product_table.h"
 
 namespace update {
 
@@ -14,16 +14,16 @@ std::u16string ValueOr(const EnvironmentLookup& lookup, std::u16string_view name
 
 }  // namespace
 
-UpdateConfig LoadUpdateConfig(std::u16string_view product_key, const EnvironmentLookup& lookup) {
+UpdateConfig LoadUpdateConfig(std::u16string_view productKey, const EnvironmentLookup& lookup) {
   UpdateConfig config;
-  config.report_server =
+  config.reportServer =
       ValueOr(lookup, u"DRAFTIX_UPDATE_REPORT_URL", u"https://stat.draftix.example");
-  config.customer_service_page =
+  config.customerServicePage =
       ValueOr(lookup, u"DRAFTIX_UPDATE_SERVICE_URL", u"https://www.draftix.example/service/");
-  const ProductRow* row = FindProduct(product_key);
+  const ProductRow* row = FindProduct(productKey);
   if (!row) return config;
-  config.product_page =
-      ValueOr(lookup, u"DRAFTIX_UPDATE_PAGE_" + std::u16string(product_key), row->default_page);
+  config.productPage =
+      ValueOr(lookup, u"DRAFTIX_UPDATE_PAGE_" + std::u16string(productKey), row->defaultPage);
   return config;
 }
 

@@ -15,11 +15,11 @@ namespace update {
 using EnvironmentLookup = std::function<std::optional<std::u16string>(std::u16string_view name)>;
 
 struct UpdateConfig {
-  std::u16string report_server;
-  std::u16string customer_service_page;
-  std::u16string product_page;  // empty for an unknown product
+  std::u16string reportServer;
+  std::u16string customerServicePage;
+  std::u16string productPage;  // empty for an unknown product
 };
 
-UpdateConfig LoadUpdateConfig(std::u16string_view product_key, const EnvironmentLookup& lookup);
+UpdateConfig LoadUpdateConfig(std::u16string_view productKey, const EnvironmentLookup& lookup);
 
 }  // namespace update

@@ -1,7 +1,7 @@
-#include "update_description.h"
+#include "update/core/update_description.h"
 
-#include "number_text.h"
 #include "shared/xml/xml_document.h"
+#include "update/core/number_text.h"
 
 namespace update {
 
@@ -14,23 +14,23 @@ void ApplyRootElement(CXmlDocument& document, UpdateValues* values) {
     values->forced = ParseLeadingInteger(document.GetChildText()) != 0;
   }
   if (document.FindChildElement(u"curversionnow_name")) {
-    values->newest_version = document.GetChildText();
+    values->newestVersion = document.GetChildText();
   }
   if (document.FindChildElement(u"curversionnow_title")) {
-    values->notes_title = document.GetChildText();
+    values->notesTitle = document.GetChildText();
   }
   if (document.FindChildElement(u"updaateExeUrl")) {
-    values->installer_url = document.GetChildText();
+    values->installerUrl = document.GetChildText();
   }
-  values->update_notes.clear();
-  long long line_count = 0;
+  values->updateNotes.clear();
+  long long lineCount = 0;
   if (document.FindChildElement(u"num_description")) {
-    line_count = ParseLeadingInteger(document.GetChildText());
+    lineCount = ParseLeadingInteger(document.GetChildText());
   }
-  for (long long taken = 0; taken < line_count && document.FindChildElement(u"description");
+  for (long long taken = 0; taken < lineCount && document.FindChildElement(u"description");
        ++taken) {
-    values->update_notes += document.GetChildText();
-    values->update_notes += u"$$";
+    values->updateNotes += document.GetChildText();
+    values->updateNotes += u"$$";
   }
 }
 

@@ -3,7 +3,7 @@
 // work folder, into the update values.
 #include <string>
 
-#include "update_values.h"
+#include "update/core/update_values.h"
 
 class CXmlDocument;
 

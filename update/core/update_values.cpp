@@ -1,10 +1,10 @@
-#include "update_values.h"
+#include "update/core/update_values.h"
 
 #include <array>
 #include <cmath>
 
-#include "number_text.h"
-#include "product_table.h"
+#include "update/core/number_text.h"
+#include "update/core/product_table.h"
 
 namespace update {
 
@@ -18,56 +18,55 @@ constexpr std::array<std::u16string_view, 14> kMarkers = {
 
 }  // namespace
 
-bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* values) {
+bool ParseUpdateCommandLine(std::u16string_view commandLine, UpdateValues* values) {
   std::array<size_t, kMarkers.size()> at{};
   for (size_t i = 0; i < kMarkers.size(); ++i) {
     // The first occurrence of each marker counts; each must follow the previous one.
-    at[i] = command_line.find(kMarkers[i]);
+    at[i] = commandLine.find(kMarkers[i]);
     if (at[i] == std::u16string_view::npos) return false;
     if (i > 0 && at[i] < at[i - 1] + kMarkers[i - 1].size()) return false;
   }
   std::array<std::u16string, 13> raw;
   for (size_t i = 0; i < raw.size(); ++i) {
     size_t begin = at[i] + kMarkers[i].size();
-    raw[i] = std::u16string(command_line.substr(begin, at[i + 1] - begin));
+    raw[i] = std::u16string(commandLine.substr(begin, at[i + 1] - begin));
   }
 
   UpdateValues parsed;
-  parsed.command_line = std::u16string(command_line);
-  parsed.host_folder = raw[0];
-  parsed.host_executable = raw[1];
-  parsed.executable_after_update = raw[2];
-  parsed.installer_url = raw[3];
-  parsed.update_notes = raw[4];
+  parsed.commandLine = std::u16string(commandLine);
+  parsed.hostFolder = raw[0];
+  parsed.hostExecutable = raw[1];
+  parsed.executableAfterUpdate = raw[2];
+  parsed.installerUrl = raw[3];
+  parsed.updateNotes = raw[4];
   parsed.scale = ParseLeadingDecimal(raw[5]);
-  parsed.forced_text = raw[6];
+  parsed.forcedText = raw[6];
   parsed.forced = ParseLeadingInteger(raw[6]) != 0;
-  parsed.product_key = raw[7];
-  parsed.host_arguments = raw[8];
-  const std::u16string& cur_ver = raw[9];
-  size_t at_sign = cur_ver.find(u'@');
-  if (at_sign == std::u16string::npos) {
-    parsed.version_number = ParseLeadingDecimal(cur_ver);
+  parsed.productKey = raw[7];
+  parsed.hostArguments = raw[8];
+  const std::u16string& curVer = raw[9];
+  size_t atSign = curVer.find(u'@');
+  if (atSign == std::u16string::npos) {
+    parsed.versionNumber = ParseLeadingDecimal(curVer);
   } else {
-    parsed.version_name = cur_ver.substr(0, at_sign);
-    parsed.version_number = ParseLeadingDecimal(std::u16string_view(cur_ver).substr(at_sign + 1));
+    parsed.versionName = curVer.substr(0, atSign);
+    parsed.versionNumber = ParseLeadingDecimal(std::u16string_view(curVer).substr(atSign + 1));
   }
-  parsed.notes_title = raw[10];
-  parsed.work_folder = raw[11];
-  parsed.newest_version = raw[12];
+  parsed.notesTitle = raw[10];
+  parsed.workFolder = raw[11];
+  parsed.newestVersion = raw[12];
   *values = std::move(parsed);
   return true;
 }
 
-std::u16string BuildUpdateCommandLine(const UpdateValues& v, std::u16string_view screen_rate,
-                                      std::u16string_view cur_ver) {
+std::u16string BuildUpdateCommandLine(const UpdateValues& v, std::u16string_view screenRate,
+                                      std::u16string_view curVer) {
   // The order of the first thirteen markers.
-  const std::u16string_view raw[13] = {
-      v.host_folder,   v.host_executable, v.executable_after_update,
-      v.installer_url, v.update_notes,    screen_rate,
-      v.forced_text,   v.product_key,     v.host_arguments,
-      cur_ver,         v.notes_title,     v.work_folder,
-      v.newest_version};
+  const std::u16string_view raw[13] = {v.hostFolder,   v.hostExecutable, v.executableAfterUpdate,
+                                       v.installerUrl, v.updateNotes,    screenRate,
+                                       v.forcedText,   v.productKey,     v.hostArguments,
+                                       curVer,         v.notesTitle,     v.workFolder,
+                                       v.newestVersion};
   std::u16string text;
   for (size_t i = 0; i < 13; ++i) {
     text += kMarkers[i];
@@ -84,38 +83,38 @@ double UsableScale(double scale) {
 }
 
 bool NeedsUpdateDescription(const UpdateValues& values) {
-  return values.update_notes.empty() || values.forced_text.empty() || values.notes_title.empty() ||
-         values.installer_url.empty();
+  return values.updateNotes.empty() || values.forcedText.empty() || values.notesTitle.empty() ||
+         values.installerUrl.empty();
 }
 
 std::u16string UpdateDescriptionPath(const UpdateValues& values) {
-  const ProductRow* row = FindProduct(values.product_key);
-  std::u16string path = values.work_folder;
-  if (row) path += row->description_file;
+  const ProductRow* row = FindProduct(values.productKey);
+  std::u16string path = values.workFolder;
+  if (row) path += row->descriptionFile;
   return path;
 }
 
 bool HasNoAutoUpdateSwitch(const UpdateValues& values) {
-  return values.command_line.find(u"NOAUTOAUPDATE") != std::u16string::npos;
+  return values.commandLine.find(u"NOAUTOAUPDATE") != std::u16string::npos;
 }
 
 std::u16string InstallerPath(const UpdateValues& values) {
-  const ProductRow* row = FindProduct(values.product_key);
-  std::u16string path = values.work_folder + u"\\";
-  if (row) path += row->installer_file;
+  const ProductRow* row = FindProduct(values.productKey);
+  std::u16string path = values.workFolder + u"\\";
+  if (row) path += row->installerFile;
   return path;
 }
 
 std::u16string ErrorFilePath(const UpdateValues& values) {
-  return values.work_folder + u"\\UpdateError.ini";
+  return values.workFolder + u"\\UpdateError.ini";
 }
 
 std::u16string HostProgramPath(const UpdateValues& values, std::u16string_view executable) {
-  return values.host_folder + u"//" + std::u16string(executable);
+  return values.hostFolder + u"//" + std::u16string(executable);
 }
 
 std::u16string InstallerParameters(const UpdateValues& values) {
-  return u"/S /D=" + values.host_folder;
+  return u"/S /D=" + values.hostFolder;
 }
 
 }  // namespace update

@@ -7,33 +7,33 @@
 namespace update {
 
 struct UpdateValues {
-  std::u16string command_line;             // the whole process command line
-  std::u16string host_folder;              // CurPath
-  std::u16string host_executable;          // EXEName
-  std::u16string executable_after_update;  // UpdateEXEName
-  std::u16string installer_url;            // UpdateEXEDownUrl
-  std::u16string update_notes;             // UpdateInfo, lines separated by "$$"
-  double scale = 1.0;                      // ScreenRate
-  std::u16string forced_text;              // Htdfr as written
+  std::u16string commandLine;            // the whole process command line
+  std::u16string hostFolder;             // CurPath
+  std::u16string hostExecutable;         // EXEName
+  std::u16string executableAfterUpdate;  // UpdateEXEName
+  std::u16string installerUrl;           // UpdateEXEDownUrl
+  std::u16string updateNotes;            // UpdateInfo, lines separated by "$$"
+  double scale = 1.0;                    // ScreenRate
+  std::u16string forcedText;             // Htdfr as written
   bool forced = false;
-  std::u16string product_key;     // type
-  std::u16string host_arguments;  // cmdline
-  std::u16string version_name;    // CurVer before the first "@"
-  double version_number = 0.0;    // CurVer after the first "@"
-  std::u16string notes_title;     // UpdateInfoTitle
-  std::u16string work_folder;     // Fileposition
-  std::u16string newest_version;  // LatestNewVer
+  std::u16string productKey;     // type
+  std::u16string hostArguments;  // cmdline
+  std::u16string versionName;    // CurVer before the first "@"
+  double versionNumber = 0.0;    // CurVer after the first "@"
+  std::u16string notesTitle;     // UpdateInfoTitle
+  std::u16string workFolder;     // Fileposition
+  std::u16string newestVersion;  // LatestNewVer
 };
 
 // Splits the host's command line at its fourteen markers, which must all be
 // present and in order; false (and `values` unchanged) otherwise.
-bool ParseUpdateCommandLine(std::u16string_view command_line, UpdateValues* values);
+bool ParseUpdateCommandLine(std::u16string_view commandLine, UpdateValues* values);
 
 // Builds the command line the host writes, with ScreenRate and CurVer given as
 // text; the exact inverse of the parser for values that do not contain the
 // following marker.
-std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view screen_rate,
-                                      std::u16string_view cur_ver);
+std::u16string BuildUpdateCommandLine(const UpdateValues& values, std::u16string_view screenRate,
+                                      std::u16string_view curVer);
 
 // A scale the window can be laid out with; anything else falls back to 1.
 double UsableScale(double scale);

@@ -1,8 +1,8 @@
-#include "usage_report.h"
+#include "update/core/usage_report.h"
 
 #include <cstdio>
 
-#include "product_table.h"
+#include "update/core/product_table.h"
 
 namespace update {
 
@@ -23,19 +23,19 @@ std::u16string FormatAdapterAddress(const uint8_t (&address)[6]) {
   return Widen(text);
 }
 
-std::u16string BuildReportBody(std::u16string_view product_key, double version_number,
-                               std::u16string_view adapter_address) {
-  const ProductRow* row = FindProduct(product_key);
+std::u16string BuildReportBody(std::u16string_view productKey, double versionNumber,
+                               std::u16string_view adapterAddress) {
+  const ProductRow* row = FindProduct(productKey);
   // "%f" of the largest double needs 317 characters.
   char version[400];
-  std::snprintf(version, sizeof version, "%f", version_number);
-  std::u16string body = product_key == u"DraftixView" ? u"action_info=111:1" : u"action_info=365:1";
+  std::snprintf(version, sizeof version, "%f", versionNumber);
+  std::u16string body = productKey == u"DraftixView" ? u"action_info=111:1" : u"action_info=365:1";
   body += u"&mac=";
-  body += adapter_address;
+  body += adapterAddress;
   body += u"&username=&version=";
   body += Widen(version);
   body += u"&clientfrom=";
-  if (row) body += row->report_code;
+  if (row) body += row->reportCode;
   body += u"&is_vip=0";
   return body;
 }

@@ -14,8 +14,8 @@ inline constexpr std::u16string_view kNoAdapterAddress = u"00-00";
 
 // action_info=...&mac=...&username=&version=...&clientfrom=...&is_vip=0,
 // values unescaped, the version number written with six decimals.
-std::u16string BuildReportBody(std::u16string_view product_key, double version_number,
-                               std::u16string_view adapter_address);
+std::u16string BuildReportBody(std::u16string_view productKey, double versionNumber,
+                               std::u16string_view adapterAddress);
 
 // The path of the report endpoint on the report server.
 inline constexpr std::u16string_view kReportPath =

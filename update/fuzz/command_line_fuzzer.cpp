@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "renewal_layout.h"
-#include "update_values.h"
-#include "usage_report.h"
+#include "update/core/renewal_layout.h"
+#include "update/core/update_values.h"
+#include "update/core/usage_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   update::UpdateValues values;
   if (!update::ParseUpdateCommandLine(text, &values)) return 0;
   update::ComputeRenewalLayout(update::UsableScale(values.scale), values.forced);
-  update::SplitNotes(values.update_notes);
-  update::BuildReportBody(values.product_key, values.version_number, u"00-00");
+  update::SplitNotes(values.updateNotes);
+  update::BuildReportBody(values.productKey, values.versionNumber, u"00-00");
   update::InstallerPath(values);
   update::UpdateDescriptionPath(values);
   return 0;

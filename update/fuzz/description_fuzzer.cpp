@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "update_description.h"
 #include "shared/xml/xml_document.h"
+#include "update/core/update_description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');

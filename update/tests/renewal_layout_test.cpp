@@ -1,4 +1,4 @@
-#include "renewal_layout.h"
+#include "update/core/renewal_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,25 +7,25 @@ namespace {
 
 TEST(RenewalLayout, ScalesAndTruncates) {
   RenewalLayout one = ComputeRenewalLayout(1.0, false);
-  EXPECT_EQ(one.window_width, 560);
-  EXPECT_EQ(one.window_height, 420);
-  EXPECT_EQ(one.update_now, (PixelRect{121, 274, 150, 40}));
-  EXPECT_EQ(one.not_now, (PixelRect{291, 274, 150, 40}));
-  EXPECT_EQ(one.manual_download, (PixelRect{490, 373, 60, 13}));
-  EXPECT_EQ(one.customer_service, (PixelRect{490, 391, 60, 13}));
+  EXPECT_EQ(one.windowWidth, 560);
+  EXPECT_EQ(one.windowHeight, 420);
+  EXPECT_EQ(one.updateNow, (PixelRect{121, 274, 150, 40}));
+  EXPECT_EQ(one.notNow, (PixelRect{291, 274, 150, 40}));
+  EXPECT_EQ(one.manualDownload, (PixelRect{490, 373, 60, 13}));
+  EXPECT_EQ(one.customerService, (PixelRect{490, 391, 60, 13}));
   EXPECT_EQ(one.progress, (PixelRect{28, 272, 506, 15}));
 
   RenewalLayout big = ComputeRenewalLayout(1.5, false);
-  EXPECT_EQ(big.window_width, 840);
-  EXPECT_EQ(big.window_height, 630);
-  EXPECT_EQ(big.update_now, (PixelRect{181, 411, 225, 60}));
-  EXPECT_EQ(big.manual_download, (PixelRect{735, 559, 90, 19}));
+  EXPECT_EQ(big.windowWidth, 840);
+  EXPECT_EQ(big.windowHeight, 630);
+  EXPECT_EQ(big.updateNow, (PixelRect{181, 411, 225, 60}));
+  EXPECT_EQ(big.manualDownload, (PixelRect{735, 559, 90, 19}));
   EXPECT_EQ(ComputeRenewalLayout(1.25, false).progress, (PixelRect{35, 340, 632, 18}));
 }
 
 TEST(RenewalLayout, ForcedUpdateNowIsCentredAtUnscaledSize) {
-  EXPECT_EQ(ComputeRenewalLayout(1.0, true).update_now, (PixelRect{205, 274, 150, 40}));
-  EXPECT_EQ(ComputeRenewalLayout(1.5, true).update_now, (PixelRect{307, 411, 150, 40}));
+  EXPECT_EQ(ComputeRenewalLayout(1.0, true).updateNow, (PixelRect{205, 274, 150, 40}));
+  EXPECT_EQ(ComputeRenewalLayout(1.5, true).updateNow, (PixelRect{307, 411, 150, 40}));
 }
 
 TEST(RenewalLayout, NotesSplitAtEachSeparator) {

@@ -1,4 +1,4 @@
-#include "update_description.h"
+#include "update/core/update_description.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ namespace {
 UpdateValues CommandLineValues() {
   UpdateValues v;
   v.forced = false;
-  v.newest_version = u"cmd-version";
-  v.notes_title = u"cmd-title";
-  v.installer_url = u"cmd-url";
-  v.update_notes = u"cmd$$notes$$";
+  v.newestVersion = u"cmd-version";
+  v.notesTitle = u"cmd-title";
+  v.installerUrl = u"cmd-url";
+  v.updateNotes = u"cmd$$notes$$";
   return v;
 }
 
@@ -83,10 +83,10 @@ TEST(UpdateDescription, ReadsFieldsInTheirOrder) {
     SCOPED_TRACE(c.what);
     UpdateValues v = Apply(c.xml);
     EXPECT_EQ(v.forced, c.forced);
-    EXPECT_EQ(v.newest_version, c.version);
-    EXPECT_EQ(v.notes_title, c.title);
-    EXPECT_EQ(v.installer_url, c.url);
-    EXPECT_EQ(v.update_notes, c.notes);
+    EXPECT_EQ(v.newestVersion, c.version);
+    EXPECT_EQ(v.notesTitle, c.title);
+    EXPECT_EQ(v.installerUrl, c.url);
+    EXPECT_EQ(v.updateNotes, c.notes);
   }
 }
 
@@ -105,11 +105,11 @@ TEST(UpdateDescription, FileMissingOrMalformedChangesNothing) {
   UpdateValues v = CommandLineValues();
   EXPECT_FALSE(ReadUpdateDescription(path16(folder / "missing.xml"), &v));
   EXPECT_FALSE(ReadUpdateDescription(path16(bad), &v));
-  EXPECT_EQ(v.update_notes, u"cmd$$notes$$");
+  EXPECT_EQ(v.updateNotes, u"cmd$$notes$$");
   EXPECT_FALSE(v.forced);
   ASSERT_TRUE(ReadUpdateDescription(path16(good), &v));
   EXPECT_TRUE(v.forced);
-  EXPECT_EQ(v.update_notes, u"修复$$");
+  EXPECT_EQ(v.updateNotes, u"修复$$");
   std::filesystem::remove_all(folder);
 }
 

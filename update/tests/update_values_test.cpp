@@ -1,51 +1,51 @@
-#include "update_values.h"
+#include "update/core/update_values.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "number_text.h"
-#include "product_table.h"
-#include "update_config.h"
+#include "update/core/number_text.h"
+#include "update/core/product_table.h"
+#include "update/core/update_config.h"
 
 namespace update {
 namespace {
 
 // A command line as the host writes it, with one value replaceable per test.
 std::u16string HostCommandLine(std::u16string notes = u"line 1$$line 2$$",
-                               std::u16string cur_ver = u"2021@3.5", std::u16string rate = u"1.25",
+                               std::u16string curVer = u"2021@3.5", std::u16string rate = u"1.25",
                                std::u16string htdfr = u"0") {
   return u"CurPath=C:\\Draftix&EXEName=Draw.exe&UpdateEXEName=DrawNew.exe"
          u"&UpdateEXEDownUrl=http://127.0.0.1:8080/DraftixDraw.exe?a=b&UpdateInfo=" +
          notes + u"&ScreenRate=" + rate + u"&Htdfr=" + htdfr +
-         u"&type=DraftixDraw&cmdline=-x=1 @file&CurVer=" + cur_ver +
+         u"&type=DraftixDraw&cmdline=-x=1 @file&CurVer=" + curVer +
          u"&UpdateInfoTitle=新版本&Fileposition=C:\\Work&LatestNewVer=2.0.0.1&signal";
 }
 
 TEST(UpdateCommandLine, SplitsAllFourteenMarkersAndKeepsValuesWhole) {
   UpdateValues v;
   ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(), &v));
-  EXPECT_EQ(v.command_line, HostCommandLine());
-  EXPECT_EQ(v.host_folder, u"C:\\Draftix");
-  EXPECT_EQ(v.host_executable, u"Draw.exe");
-  EXPECT_EQ(v.executable_after_update, u"DrawNew.exe");
-  EXPECT_EQ(v.installer_url, u"http://127.0.0.1:8080/DraftixDraw.exe?a=b");
-  EXPECT_EQ(v.update_notes, u"line 1$$line 2$$");
+  EXPECT_EQ(v.commandLine, HostCommandLine());
+  EXPECT_EQ(v.hostFolder, u"C:\\Draftix");
+  EXPECT_EQ(v.hostExecutable, u"Draw.exe");
+  EXPECT_EQ(v.executableAfterUpdate, u"DrawNew.exe");
+  EXPECT_EQ(v.installerUrl, u"http://127.0.0.1:8080/DraftixDraw.exe?a=b");
+  EXPECT_EQ(v.updateNotes, u"line 1$$line 2$$");
   EXPECT_DOUBLE_EQ(v.scale, 1.25);
-  EXPECT_EQ(v.forced_text, u"0");
+  EXPECT_EQ(v.forcedText, u"0");
   EXPECT_FALSE(v.forced);
-  EXPECT_EQ(v.product_key, u"DraftixDraw");
-  EXPECT_EQ(v.host_arguments, u"-x=1 @file");
-  EXPECT_EQ(v.version_name, u"2021");
-  EXPECT_DOUBLE_EQ(v.version_number, 3.5);
-  EXPECT_EQ(v.notes_title, u"新版本");
-  EXPECT_EQ(v.work_folder, u"C:\\Work");
-  EXPECT_EQ(v.newest_version, u"2.0.0.1");
+  EXPECT_EQ(v.productKey, u"DraftixDraw");
+  EXPECT_EQ(v.hostArguments, u"-x=1 @file");
+  EXPECT_EQ(v.versionName, u"2021");
+  EXPECT_DOUBLE_EQ(v.versionNumber, 3.5);
+  EXPECT_EQ(v.notesTitle, u"新版本");
+  EXPECT_EQ(v.workFolder, u"C:\\Work");
+  EXPECT_EQ(v.newestVersion, u"2.0.0.1");
 }
 
 TEST(UpdateCommandLine, CurVerSplitsAtTheFirstAt) {
   struct Case {
-    std::u16string cur_ver;
+    std::u16string curVer;
     std::u16string name;
     double number;
   } cases[] = {
@@ -58,9 +58,9 @@ TEST(UpdateCommandLine, CurVerSplitsAtTheFirstAt) {
   };
   for (const Case& c : cases) {
     UpdateValues v;
-    ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(u"n", c.cur_ver), &v));
-    EXPECT_EQ(v.version_name, c.name);
-    EXPECT_DOUBLE_EQ(v.version_number, c.number);
+    ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(u"n", c.curVer), &v));
+    EXPECT_EQ(v.versionName, c.name);
+    EXPECT_DOUBLE_EQ(v.versionNumber, c.number);
   }
 }
 
@@ -84,7 +84,7 @@ TEST(UpdateCommandLine, ScaleAndForcedAreLeadingNumbers) {
     ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(u"n", u"1@1", c.rate, c.htdfr), &v));
     EXPECT_DOUBLE_EQ(v.scale, c.scale) << std::string(c.rate.begin(), c.rate.end());
     EXPECT_EQ(v.forced, c.forced);
-    EXPECT_EQ(v.forced_text, c.htdfr);
+    EXPECT_EQ(v.forcedText, c.htdfr);
   }
 }
 
@@ -109,9 +109,9 @@ TEST(UpdateCommandLine, RejectsMissingOrReorderedMarkers) {
   };
   for (const std::u16string& text : cases) {
     UpdateValues v;
-    v.host_folder = u"unchanged";
+    v.hostFolder = u"unchanged";
     EXPECT_FALSE(ParseUpdateCommandLine(text, &v)) << std::string(text.begin(), text.end());
-    EXPECT_EQ(v.host_folder, u"unchanged");
+    EXPECT_EQ(v.hostFolder, u"unchanged");
   }
 }
 
@@ -126,8 +126,8 @@ TEST(UpdateCommandLine, DescriptionIsNeededUnlessAllFourValuesAreGiven) {
   ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(), &v));
   EXPECT_FALSE(NeedsUpdateDescription(v));
   for (std::u16string UpdateValues::*field :
-       {&UpdateValues::update_notes, &UpdateValues::forced_text, &UpdateValues::notes_title,
-        &UpdateValues::installer_url}) {
+       {&UpdateValues::updateNotes, &UpdateValues::forcedText, &UpdateValues::notesTitle,
+        &UpdateValues::installerUrl}) {
     UpdateValues missing = v;
     (missing.*field).clear();
     EXPECT_TRUE(NeedsUpdateDescription(missing));
@@ -140,9 +140,9 @@ TEST(UpdateCommandLine, PathsFollowTheProductTable) {
   EXPECT_EQ(UpdateDescriptionPath(v), u"C:\\Work\\UDX_DRAW.xml");
   EXPECT_EQ(InstallerPath(v), u"C:\\Work\\DraftixDraw.exe");
   EXPECT_EQ(ErrorFilePath(v), u"C:\\Work\\UpdateError.ini");
-  EXPECT_EQ(HostProgramPath(v, v.executable_after_update), u"C:\\Draftix//DrawNew.exe");
+  EXPECT_EQ(HostProgramPath(v, v.executableAfterUpdate), u"C:\\Draftix//DrawNew.exe");
   EXPECT_EQ(InstallerParameters(v), u"/S /D=C:\\Draftix");
-  v.product_key = u"draftixdraw";  // lookup is case-sensitive
+  v.productKey = u"draftixdraw";  // lookup is case-sensitive
   EXPECT_EQ(UpdateDescriptionPath(v), u"C:\\Work");
   EXPECT_EQ(InstallerPath(v), u"C:\\Work\\");
 }
@@ -166,12 +166,12 @@ TEST(UsableScale, FallsBackToOneOutsideSaneBounds) {
 TEST(ProductTable, SevenProductsExactKeys) {
   const ProductRow* view = FindProduct(u"DraftixView");
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->installer_file, u"DraftixViewer.exe");
-  EXPECT_EQ(view->description_file, u"\\UDX_VIEW.xml");
-  EXPECT_EQ(view->window_title, u"DraftixView升级程序");
-  EXPECT_EQ(view->report_code, u"1");
-  EXPECT_EQ(FindProduct(u"Rapidraft")->installer_file, u"RapidraftSetup.exe");
-  EXPECT_EQ(FindProduct(u"Sketchbolt")->report_code, u"11");
+  EXPECT_EQ(view->installerFile, u"DraftixViewer.exe");
+  EXPECT_EQ(view->descriptionFile, u"\\UDX_VIEW.xml");
+  EXPECT_EQ(view->windowTitle, u"DraftixView升级程序");
+  EXPECT_EQ(view->reportCode, u"1");
+  EXPECT_EQ(FindProduct(u"Rapidraft")->installerFile, u"RapidraftSetup.exe");
+  EXPECT_EQ(FindProduct(u"Sketchbolt")->reportCode, u"11");
   EXPECT_EQ(FindProduct(u"DraftixView "), nullptr);
   EXPECT_EQ(FindProduct(u""), nullptr);
 }
@@ -179,9 +179,9 @@ TEST(ProductTable, SevenProductsExactKeys) {
 TEST(UpdateConfig, EnvironmentOverridesDefaults) {
   auto none = [](std::u16string_view) { return std::optional<std::u16string>(); };
   UpdateConfig defaults = LoadUpdateConfig(u"DraftixDraw", none);
-  EXPECT_FALSE(defaults.report_server.empty());
-  EXPECT_FALSE(defaults.product_page.empty());
-  EXPECT_TRUE(LoadUpdateConfig(u"Unknown", none).product_page.empty());
+  EXPECT_FALSE(defaults.reportServer.empty());
+  EXPECT_FALSE(defaults.productPage.empty());
+  EXPECT_TRUE(LoadUpdateConfig(u"Unknown", none).productPage.empty());
 
   auto loopback = [](std::u16string_view name) -> std::optional<std::u16string> {
     if (name == u"DRAFTIX_UPDATE_REPORT_URL") return u"http://127.0.0.1:9000";
@@ -190,11 +190,11 @@ TEST(UpdateConfig, EnvironmentOverridesDefaults) {
     return std::nullopt;
   };
   UpdateConfig config = LoadUpdateConfig(u"DraftixDraw", loopback);
-  EXPECT_EQ(config.report_server, u"http://127.0.0.1:9000");
-  EXPECT_EQ(config.product_page, u"http://127.0.0.1:9000/draw");
-  EXPECT_EQ(config.customer_service_page, defaults.customer_service_page);
-  EXPECT_EQ(LoadUpdateConfig(u"DraftixHome", loopback).product_page,
-            LoadUpdateConfig(u"DraftixHome", none).product_page);
+  EXPECT_EQ(config.reportServer, u"http://127.0.0.1:9000");
+  EXPECT_EQ(config.productPage, u"http://127.0.0.1:9000/draw");
+  EXPECT_EQ(config.customerServicePage, defaults.customerServicePage);
+  EXPECT_EQ(LoadUpdateConfig(u"DraftixHome", loopback).productPage,
+            LoadUpdateConfig(u"DraftixHome", none).productPage);
 }
 
 }  // namespace

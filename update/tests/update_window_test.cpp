@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/text.h"
-#include "resource.h"
-#include "usage_report.h"
-#include "usage_report_sender.h"
+#include "shared/base/wide_text.h"
 #include "tools/wintest/wintest/program_under_test.h"
+#include "update/core/usage_report.h"
+#include "update/res/resource.h"
+#include "update/win/usage_report_sender.h"
 
 namespace {
 
@@ -107,26 +107,26 @@ class UpdateEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     std::wstring base = Environment(L"DX_UPDATE_TEST_DIR");
-    port_ = Environment(L"DX_UPDATE_TEST_PORT");
+    m_port = Environment(L"DX_UPDATE_TEST_PORT");
     ASSERT_FALSE(base.empty()) << "run through run_with_http_server.sh";
-    www_ = base + L"\\www";
-    requestLog_ = base + L"\\requests.log";
+    m_www = base + L"\\www";
+    m_requestLog = base + L"\\requests.log";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = base + L"\\" + std::wstring(info->name(), info->name() + strlen(info->name()));
-    host_ = root_ + L"\\host";
-    work_ = root_ + L"\\work";
+    m_root = base + L"\\" + std::wstring(info->name(), info->name() + strlen(info->name()));
+    m_host = m_root + L"\\host";
+    m_work = m_root + L"\\work";
     for (const std::wstring& folder :
-         {root_, host_, work_, root_ + L"\\service", root_ + L"\\page"}) {
+         {m_root, m_host, m_work, m_root + L"\\service", m_root + L"\\page"}) {
       CreateDirectoryW(folder.c_str(), nullptr);
     }
     std::wstring productHost = wintest::ProgramFolder() + L"DraftixHost.exe";
     for (const std::wstring& copy :
-         {host_ + L"\\DraftixHost.exe", host_ + L"\\DraftixHostNew.exe",
-          root_ + L"\\service\\Service.exe", root_ + L"\\page\\Page.exe"}) {
+         {m_host + L"\\DraftixHost.exe", m_host + L"\\DraftixHostNew.exe",
+          m_root + L"\\service\\Service.exe", m_root + L"\\page\\Page.exe"}) {
       ASSERT_TRUE(CopyFileW(productHost.c_str(), copy.c_str(), FALSE));
     }
-    values_ = {
-        {L"CurPath", host_},
+    m_values = {
+        {L"CurPath", m_host},
         {L"EXEName", L"DraftixHost.exe"},
         {L"UpdateEXEName", L"DraftixHostNew.exe"},
         {L"UpdateEXEDownUrl", ServerUrl(L"/DraftixDraw.exe")},
@@ -137,62 +137,62 @@ class UpdateEndToEnd : public ::testing::Test {
         {L"cmdline", kHostArguments},
         {L"CurVer", L"2021@3.5"},
         {L"UpdateInfoTitle", L"DraftixDraw 2022 新版本"},
-        {L"Fileposition", work_},
+        {L"Fileposition", m_work},
         {L"LatestNewVer", L"9.9.9.9"},
     };
     SetEnvironmentVariableW(L"DRAFTIX_UPDATE_REPORT_URL", ServerUrl(L"").c_str());
     SetEnvironmentVariableW(L"DRAFTIX_UPDATE_SERVICE_URL",
-                            (root_ + L"\\service\\Service.exe").c_str());
+                            (m_root + L"\\service\\Service.exe").c_str());
     SetEnvironmentVariableW(L"DRAFTIX_UPDATE_PAGE_DraftixDraw",
-                            (root_ + L"\\page\\Page.exe").c_str());
+                            (m_root + L"\\page\\Page.exe").c_str());
   }
 
   // An updater left over by a failed test must not meet the next one.
-  void TearDown() override { updater_.Terminate(); }
+  void TearDown() override { m_updater.Terminate(); }
 
   std::wstring ServerUrl(const std::wstring& path) const {
-    return L"http://127.0.0.1:" + port_ + path;
+    return L"http://127.0.0.1:" + m_port + path;
   }
 
   // The host starts Update with the command line of these values; waits for the updater's
   // window.
   HWND Launch(const std::wstring& extra = L"", const std::wstring& description = L"") {
     // The host of an earlier launch ends once its updater has ended.
-    EXPECT_TRUE(launcher_.WaitForExit(10000));
+    EXPECT_TRUE(m_launcher.WaitForExit(10000));
     std::wstring line = L"start-update";
-    for (const auto& [key, value] : values_) line += L" " + key + L"=\"" + value + L"\"";
+    for (const auto& [key, value] : m_values) line += L" " + key + L"=\"" + value + L"\"";
     line += L" Updater=\"" + wintest::ProgramFolder() + L"Update.exe\"";
     if (!extra.empty()) line += L" Extra=\"" + extra + L"\"";
     if (!description.empty()) {
-      std::wstring source = root_ + L"\\description.xml";
+      std::wstring source = m_root + L"\\description.xml";
       WriteBytes(source, ToUtf8(description));
       line += L" Description=\"" + source + L"\"";
     }
-    std::wstring script = root_ + L"\\host-script.txt";
+    std::wstring script = m_root + L"\\host-script.txt";
     WriteBytes(script, ToUtf8(line + L"\nwait-exit 600000\n"));
-    window_ = nullptr;
-    if (!launcher_.Start(L"DraftixHost.exe", L"--script \"" + script + L"\" --log \"" + root_ +
-                                                 L"\\host.log\"")) {
+    m_window = nullptr;
+    if (!m_launcher.Start(L"DraftixHost.exe",
+                          L"--script \"" + script + L"\" --log \"" + m_root + L"\\host.log\"")) {
       return nullptr;
     }
-    window_ = wintest::WaitForAnyWindow(kTitle, nullptr, 20000);
-    if (!window_) return nullptr;
+    m_window = wintest::WaitForAnyWindow(kTitle, nullptr, 20000);
+    if (!m_window) return nullptr;
     DWORD processId = 0;
-    GetWindowThreadProcessId(window_, &processId);
-    if (!updater_.Attach(processId)) return nullptr;
-    wintest::Settle(window_, 300);
-    return window_;
+    GetWindowThreadProcessId(m_window, &processId);
+    if (!m_updater.Attach(processId)) return nullptr;
+    wintest::Settle(m_window, 300);
+    return m_window;
   }
 
   void Click(int id) const {
-    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window_, id)));
+    PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(m_window, id)));
   }
 
-  bool Visible(int id) const { return IsWindowVisible(GetDlgItem(window_, id)) != FALSE; }
+  bool Visible(int id) const { return IsWindowVisible(GetDlgItem(m_window, id)) != FALSE; }
 
   bool UpdaterEnded(DWORD timeoutMs, DWORD* exitCode = nullptr) const {
-    return updater_.WaitForExit(timeoutMs, exitCode);
+    return m_updater.WaitForExit(timeoutMs, exitCode);
   }
 
   std::vector<std::string> StartsRecordedIn(const std::wstring& folder) const {
@@ -210,21 +210,21 @@ class UpdateEndToEnd : public ::testing::Test {
   std::string ErrorSection(const wchar_t* section) const {
     wchar_t buffer[4096] = {};
     DWORD length =
-        GetPrivateProfileSectionW(section, buffer, 4096, (work_ + L"\\UpdateError.ini").c_str());
+        GetPrivateProfileSectionW(section, buffer, 4096, (m_work + L"\\UpdateError.ini").c_str());
     std::wstring text(buffer, length);
     std::replace(text.begin(), text.end(), L'\0', L'\n');
     return ToUtf8(text);
   }
 
   void Screenshot(const std::wstring& name) const {
-    EXPECT_TRUE(wintest::SaveScreenshot(window_, wintest::ScreenshotFolder() + name + L".png"));
+    EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + name + L".png"));
   }
 
-  std::wstring port_, www_, requestLog_, root_, host_, work_;
-  std::map<std::wstring, std::wstring> values_;
-  wintest::CProgramUnderTest launcher_;  // the host that starts Update
-  wintest::CProgramUnderTest updater_;
-  HWND window_ = nullptr;
+  std::wstring m_port, m_www, m_requestLog, m_root, m_host, m_work;
+  std::map<std::wstring, std::wstring> m_values;
+  wintest::CProgramUnderTest m_launcher;  // the host that starts Update
+  wintest::CProgramUnderTest m_updater;
+  HWND m_window = nullptr;
 };
 
 TEST_F(UpdateEndToEnd, NormalViewIsLaidOutByTheScale) {
@@ -236,13 +236,13 @@ TEST_F(UpdateEndToEnd, NormalViewIsLaidOutByTheScale) {
       {L"1.5", {0, 0, 840, 630}, {181, 411, 406, 471}, {42, 408, 801, 430}},
   };
   for (const Case& c : cases) {
-    values_[L"ScreenRate"] = c.rate;
+    m_values[L"ScreenRate"] = c.rate;
     ASSERT_TRUE(Launch());
     RECT window{};
-    GetWindowRect(window_, &window);
+    GetWindowRect(m_window, &window);
     EXPECT_EQ(window.right - window.left, c.window.right);
     EXPECT_EQ(window.bottom - window.top, c.window.bottom);
-    RECT button = ClientRectOf(window_, GetDlgItem(window_, IDC_UPDATE_NOW));
+    RECT button = ClientRectOf(m_window, GetDlgItem(m_window, IDC_UPDATE_NOW));
     EXPECT_TRUE(EqualRect(&button, &c.updateNow)) << button.left << "," << button.top;
     EXPECT_TRUE(Visible(IDC_UPDATE_NOW));
     EXPECT_TRUE(Visible(IDC_NOT_NOW));
@@ -254,23 +254,23 @@ TEST_F(UpdateEndToEnd, NormalViewIsLaidOutByTheScale) {
     }
     Screenshot(std::wstring(L"update-normal-") + c.rate);
     // Enter, Escape, Space and Alt+F4 are swallowed: the window stays.
-    HWND focus = GetDlgItem(window_, IDC_UPDATE_NOW);
+    HWND focus = GetDlgItem(m_window, IDC_UPDATE_NOW);
     PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
     PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
     PostMessageW(focus, WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
-    wintest::Settle(window_, 500);
-    EXPECT_TRUE(IsWindow(window_));
+    wintest::Settle(m_window, 500);
+    EXPECT_TRUE(IsWindow(m_window));
     EXPECT_FALSE(UpdaterEnded(0));
-    PostMessageW(window_, WM_CLOSE, 0, 0);
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(UpdaterEnded(10000));
   }
 }
 
 TEST_F(UpdateEndToEnd, UpdateNowDownloadsInstallsAndRestartsTheHost) {
   ASSERT_TRUE(CopyPadded(wintest::ProgramFolder() + L"TestInstaller.exe",
-                         www_ + L"\\DraftixDraw.exe", kInstallerBytes));
+                         m_www + L"\\DraftixDraw.exe", kInstallerBytes));
   ASSERT_TRUE(Launch());
-  HWND progress = GetDlgItem(window_, IDC_PROGRESS);
+  HWND progress = GetDlgItem(m_window, IDC_PROGRESS);
   Click(IDC_UPDATE_NOW);
   std::vector<int> positions;
   bool shot = false;
@@ -298,19 +298,19 @@ TEST_F(UpdateEndToEnd, UpdateNowDownloadsInstallsAndRestartsTheHost) {
       std::count_if(positions.begin(), positions.end(), [](int p) { return p > 0 && p <= 95; }), 3);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()))
       << ::testing::PrintToString(positions);
-  EXPECT_EQ(FileSize(work_ + L"\\DraftixDraw.exe"), kInstallerBytes);
-  EXPECT_FALSE(Exists(work_ + L"\\DraftixDraw.exe.Tmp"));
-  std::string marker = ReadBytes(host_ + L"\\installer-marker.txt");
-  EXPECT_NE(marker.find(ToUtf8(L"arguments=/S /D=" + host_ + L"\r\n")), std::string::npos)
+  EXPECT_EQ(FileSize(m_work + L"\\DraftixDraw.exe"), kInstallerBytes);
+  EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe.Tmp"));
+  std::string marker = ReadBytes(m_host + L"\\installer-marker.txt");
+  EXPECT_NE(marker.find(ToUtf8(L"arguments=/S /D=" + m_host + L"\r\n")), std::string::npos)
       << marker;
   EXPECT_NE(marker.find("\\DraftixDraw.exe"), std::string::npos) << marker;
   // The host is started just before the updater ends; give it time to record.
-  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(host_).empty(); }, 10000));
-  EXPECT_EQ(StartsRecordedIn(host_),
+  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(m_host).empty(); }, 10000));
+  EXPECT_EQ(StartsRecordedIn(m_host),
             std::vector<std::string>{"DraftixHostNew.exe|" + ToUtf8(kHostArguments)});
 
   // The request log holds the download and the usage report with its exact form.
-  std::string log = ReadBytes(requestLog_);
+  std::string log = ReadBytes(m_requestLog);
   EXPECT_NE(log.find("GET /DraftixDraw.exe\n"), std::string::npos);
   std::u16string body =
       update::BuildReportBody(u"DraftixDraw", 3.5, update::CachedAdapterAddress());
@@ -328,11 +328,11 @@ TEST_F(UpdateEndToEnd, UpdateNowDownloadsInstallsAndRestartsTheHost) {
 
 TEST_F(UpdateEndToEnd, PresentInstallerInTheNewestVersionIsNotDownloaded) {
   ASSERT_TRUE(CopyFileW((wintest::ProgramFolder() + L"TestInstaller.exe").c_str(),
-                        (work_ + L"\\DraftixDraw.exe").c_str(), FALSE));
-  values_[L"LatestNewVer"] = DX_TEST_INSTALLER_VERSION;
-  values_[L"UpdateEXEDownUrl"] = ServerUrl(L"/never-fetched.exe");
+                        (m_work + L"\\DraftixDraw.exe").c_str(), FALSE));
+  m_values[L"LatestNewVer"] = DX_TEST_INSTALLER_VERSION;
+  m_values[L"UpdateEXEDownUrl"] = ServerUrl(L"/never-fetched.exe");
   ASSERT_TRUE(Launch());
-  HWND progress = GetDlgItem(window_, IDC_PROGRESS);
+  HWND progress = GetDlgItem(m_window, IDC_PROGRESS);
   DWORD started = GetTickCount();
   Click(IDC_UPDATE_NOW);
   std::vector<int> positions;
@@ -352,86 +352,86 @@ TEST_F(UpdateEndToEnd, PresentInstallerInTheNewestVersionIsNotDownloaded) {
   for (int step : {25, 50, 75}) {
     EXPECT_NE(std::find(positions.begin(), positions.end(), step), positions.end()) << step;
   }
-  EXPECT_EQ(ReadBytes(requestLog_).find("never-fetched"), std::string::npos);
-  EXPECT_NE(ReadBytes(host_ + L"\\installer-marker.txt").find(ToUtf8(L"/S /D=" + host_)),
+  EXPECT_EQ(ReadBytes(m_requestLog).find("never-fetched"), std::string::npos);
+  EXPECT_NE(ReadBytes(m_host + L"\\installer-marker.txt").find(ToUtf8(L"/S /D=" + m_host)),
             std::string::npos);
   // The host is started just before the updater ends; give it time to record.
-  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(host_).empty(); }, 10000));
-  EXPECT_EQ(StartsRecordedIn(host_),
+  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(m_host).empty(); }, 10000));
+  EXPECT_EQ(StartsRecordedIn(m_host),
             std::vector<std::string>{"DraftixHostNew.exe|" + ToUtf8(kHostArguments)});
 }
 
 TEST_F(UpdateEndToEnd, FailedTransferShowsTheFailureViewAndBackReturns) {
   ASSERT_TRUE(CopyFileW((wintest::ProgramFolder() + L"TestInstaller.exe").c_str(),
-                        (www_ + L"\\placeholder").c_str(), FALSE));
-  CreateDirectoryW((www_ + L"\\cut").c_str(), nullptr);
+                        (m_www + L"\\placeholder").c_str(), FALSE));
+  CreateDirectoryW((m_www + L"\\cut").c_str(), nullptr);
   ASSERT_TRUE(CopyPadded(wintest::ProgramFolder() + L"TestInstaller.exe",
-                         www_ + L"\\cut\\DraftixDraw.exe", kInstallerBytes));
+                         m_www + L"\\cut\\DraftixDraw.exe", kInstallerBytes));
   struct Case {
     const wchar_t* path;
     const wchar_t* rate;
   } cases[] = {{L"/cut/DraftixDraw.exe", L"1"}, {L"/fail/DraftixDraw.exe", L"1.5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.path));
-    DeleteFileW((work_ + L"\\UpdateError.ini").c_str());
-    values_[L"UpdateEXEDownUrl"] = ServerUrl(c.path);
-    values_[L"ScreenRate"] = c.rate;
+    DeleteFileW((m_work + L"\\UpdateError.ini").c_str());
+    m_values[L"UpdateEXEDownUrl"] = ServerUrl(c.path);
+    m_values[L"ScreenRate"] = c.rate;
     ASSERT_TRUE(Launch());
     Click(IDC_UPDATE_NOW);
     ASSERT_TRUE(WaitUntil([&] { return Visible(IDC_BACK); }, 20000));
-    wintest::Settle(window_, 300);
+    wintest::Settle(m_window, 300);
     EXPECT_TRUE(Visible(IDC_FAILURE_DOWNLOAD));
     EXPECT_FALSE(Visible(IDC_PROGRESS));
     std::string entries = ErrorSection(L"IEError");
     EXPECT_FALSE(entries.empty());
     EXPECT_NE(entries.find("=0\n"), std::string::npos) << entries;
-    EXPECT_FALSE(Exists(work_ + L"\\DraftixDraw.exe.Tmp"));
-    EXPECT_FALSE(Exists(work_ + L"\\DraftixDraw.exe"));
+    EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe.Tmp"));
+    EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe"));
     Screenshot(std::wstring(L"update-failure-") + c.rate);
 
     Click(IDC_BACK);
     ASSERT_TRUE(WaitUntil([&] { return !Visible(IDC_BACK); }, 5000));
-    wintest::Settle(window_, 100);
+    wintest::Settle(m_window, 100);
     EXPECT_FALSE(Visible(IDC_FAILURE_DOWNLOAD));
     EXPECT_TRUE(Visible(IDC_UPDATE_NOW));
     EXPECT_TRUE(Visible(IDC_NOT_NOW));
-    PostMessageW(window_, WM_CLOSE, 0, 0);
+    PostMessageW(m_window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(UpdaterEnded(10000));
   }
-  EXPECT_TRUE(StartsRecordedIn(host_).empty());
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
 }
 
 TEST_F(UpdateEndToEnd, StorageFailuresAreRecorded) {
   ASSERT_TRUE(CopyPadded(wintest::ProgramFolder() + L"TestInstaller.exe",
-                         www_ + L"\\DraftixDraw.exe", kInstallerBytes));
+                         m_www + L"\\DraftixDraw.exe", kInstallerBytes));
   // A folder where the temporary file belongs: it cannot be created, which
   // is recorded and shown as a failure.
-  std::wstring blocker = work_ + L"\\DraftixDraw.exe.Tmp";
+  std::wstring blocker = m_work + L"\\DraftixDraw.exe.Tmp";
   ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
   ASSERT_TRUE(Launch());
   Click(IDC_UPDATE_NOW);
   ASSERT_TRUE(WaitUntil([&] { return Visible(IDC_BACK); }, 20000));
   EXPECT_NE(ErrorSection(L"FileError").find("=0"), std::string::npos);
-  PostMessageW(window_, WM_CLOSE, 0, 0);
+  PostMessageW(m_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(UpdaterEnded(10000));
   RemoveDirectoryW(blocker.c_str());
 
   // A folder where the installer belongs: the copy fails, "CopyError" is
   // written and the window keeps its downloading view.
-  std::wstring installer = work_ + L"\\DraftixDraw.exe";
+  std::wstring installer = m_work + L"\\DraftixDraw.exe";
   ASSERT_TRUE(CreateDirectoryW(installer.c_str(), nullptr));
   ASSERT_TRUE(Launch());
   Click(IDC_UPDATE_NOW);
   ASSERT_TRUE(WaitUntil([&] { return !ErrorSection(L"CopyError").empty(); }, 20000));
   EXPECT_EQ(ErrorSection(L"CopyError"), "Fail=0\n");
-  wintest::Settle(window_, 300);
+  wintest::Settle(m_window, 300);
   EXPECT_TRUE(Visible(IDC_PROGRESS));
   EXPECT_FALSE(Visible(IDC_BACK));
   EXPECT_FALSE(Visible(IDC_UPDATE_NOW));
-  EXPECT_FALSE(Exists(work_ + L"\\DraftixDraw.exe.Tmp"));
-  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe.Tmp"));
+  PostMessageW(m_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(UpdaterEnded(10000));
-  EXPECT_TRUE(StartsRecordedIn(host_).empty());
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
 }
 
 TEST_F(UpdateEndToEnd, NotNowRestartsTheHostUnlessNoAutoUpdate) {
@@ -440,44 +440,44 @@ TEST_F(UpdateEndToEnd, NotNowRestartsTheHostUnlessNoAutoUpdate) {
   DWORD exitCode = 1;
   ASSERT_TRUE(UpdaterEnded(10000, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(host_).empty(); }, 10000));
-  EXPECT_EQ(StartsRecordedIn(host_),
+  ASSERT_TRUE(WaitUntil([&] { return !StartsRecordedIn(m_host).empty(); }, 10000));
+  EXPECT_EQ(StartsRecordedIn(m_host),
             std::vector<std::string>{"DraftixHost.exe|" + ToUtf8(kHostArguments) + "&*NoUpdate*&"});
 
-  DeleteFileW((host_ + L"\\host-starts.log").c_str());
+  DeleteFileW((m_host + L"\\host-starts.log").c_str());
   ASSERT_TRUE(Launch(L" NOAUTOAUPDATE"));
   Click(IDC_NOT_NOW);
   ASSERT_TRUE(UpdaterEnded(10000));
   Sleep(1500);
-  EXPECT_TRUE(StartsRecordedIn(host_).empty());
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
 }
 
 TEST_F(UpdateEndToEnd, ForcedByTheDescriptionHidesNotNow) {
   // Without notes on the command line the description file is read.
-  values_[L"UpdateInfo"] = L"";
-  values_[L"ScreenRate"] = L"1.5";
+  m_values[L"UpdateInfo"] = L"";
+  m_values[L"ScreenRate"] = L"1.5";
   std::wstring description =
       L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root><is_force>1</is_force>"
       L"<curversionnow_title>强制更新</curversionnow_title><num_description>1</num_description>"
       L"<description>安全修复 &amp; 改进</description></root>\r\n";
   ASSERT_TRUE(Launch(L"", description));
   EXPECT_FALSE(Visible(IDC_NOT_NOW));
-  RECT button = ClientRectOf(window_, GetDlgItem(window_, IDC_UPDATE_NOW));
+  RECT button = ClientRectOf(m_window, GetDlgItem(m_window, IDC_UPDATE_NOW));
   RECT expected{307, 411, 457, 451};
   EXPECT_TRUE(EqualRect(&button, &expected)) << button.left << "," << button.top;
   Screenshot(L"update-forced-1.5");
-  PostMessageW(window_, WM_CLOSE, 0, 0);
+  PostMessageW(m_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(UpdaterEnded(10000));
 
   ASSERT_TRUE(Launch(L" NOAUTOAUPDATE", description));
   EXPECT_TRUE(Visible(IDC_NOT_NOW));
-  PostMessageW(window_, WM_CLOSE, 0, 0);
+  PostMessageW(m_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(UpdaterEnded(10000));
 }
 
 TEST_F(UpdateEndToEnd, CustomerServiceOpensAtMostOnceInThreeSeconds) {
   ASSERT_TRUE(Launch());
-  std::wstring service = root_ + L"\\service";
+  std::wstring service = m_root + L"\\service";
   DWORD firstClick = GetTickCount();
   Click(IDC_CUSTOMER_SERVICE);
   Click(IDC_CUSTOMER_SERVICE);
@@ -494,8 +494,8 @@ TEST_F(UpdateEndToEnd, CustomerServiceOpensAtMostOnceInThreeSeconds) {
   DWORD exitCode = 1;
   ASSERT_TRUE(UpdaterEnded(10000, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  EXPECT_TRUE(WaitUntil([&] { return StartsRecordedIn(root_ + L"\\page").size() == 1; }, 5000));
-  EXPECT_TRUE(StartsRecordedIn(host_).empty());
+  EXPECT_TRUE(WaitUntil([&] { return StartsRecordedIn(m_root + L"\\page").size() == 1; }, 5000));
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
 }
 
 TEST_F(UpdateEndToEnd, BadCommandLinesEndWithoutAWindow) {

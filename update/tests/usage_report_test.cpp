@@ -1,4 +1,4 @@
-#include "usage_report.h"
+#include "update/core/usage_report.h"
 
 #include <gtest/gtest.h>
 

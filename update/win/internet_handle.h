@@ -7,16 +7,16 @@ namespace update {
 
 class CInternetHandle {
  public:
-  explicit CInternetHandle(HINTERNET handle) : handle_(handle) {}
+  explicit CInternetHandle(HINTERNET handle) : m_handle(handle) {}
   ~CInternetHandle() {
-    if (handle_) InternetCloseHandle(handle_);
+    if (m_handle) InternetCloseHandle(m_handle);
   }
   CInternetHandle(const CInternetHandle&) = delete;
   CInternetHandle& operator=(const CInternetHandle&) = delete;
-  HINTERNET get() const { return handle_; }
+  HINTERNET get() const { return m_handle; }
 
  private:
-  HINTERNET handle_;
+  HINTERNET m_handle;
 };
 
 }  // namespace update

@@ -1,6 +1,7 @@
-#include "renewal_button.h"
+#include "update/win/renewal_button.h"
 
-#include "framework/app.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/framework/app.h"
 
 namespace update {
 
@@ -15,29 +16,21 @@ constexpr UINT kSingleLineCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_
 
 }  // namespace
 
-CRenewalButton::~CRenewalButton() {
-  ReleaseBitmap();
-}
+CRenewalButton::~CRenewalButton() = default;
 
 bool CRenewalButton::Attach(HWND dialog, int id) {
   return SubclassItem(dialog, id);
 }
 
 void CRenewalButton::SetLook(ButtonStyle style, UINT bitmapId, HFONT font) {
-  style_ = style;
-  font_ = font;
-  ReleaseBitmap();
-  if (bitmapId != 0) {
-    bitmap_ = static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(),
-                                              MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0,
-                                              LR_CREATEDIBSECTION));
-  }
+  m_style = style;
+  m_font = font;
+  m_bitmap.Reset(bitmapId == 0
+                     ? nullptr
+                     : static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(),
+                                                       MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0,
+                                                       0, LR_CREATEDIBSECTION)));
   Invalidate();
-}
-
-void CRenewalButton::ReleaseBitmap() {
-  if (bitmap_) DeleteObject(bitmap_);
-  bitmap_ = nullptr;
 }
 
 bool CRenewalButton::OnReflect(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
@@ -50,15 +43,15 @@ bool CRenewalButton::OnReflect(UINT message, WPARAM, LPARAM lParam, LRESULT* res
 LRESULT CRenewalButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE:
-      if (!hover_) {
-        hover_ = true;
+      if (!m_hover) {
+        m_hover = true;
         Invalidate();
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
         TrackMouseEvent(&track);
       }
       break;
     case WM_MOUSELEAVE:
-      hover_ = false;
+      m_hover = false;
       Invalidate();
       break;
     case WM_ERASEBKGND:
@@ -71,55 +64,43 @@ LRESULT CRenewalButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CRenewalButton::Draw(const DRAWITEMSTRUCT& item) const {
   bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  if (style_ == ButtonStyle::kLink) {
+  if (m_style == ButtonStyle::kLink) {
     DrawLink(item.hDC, item.rcItem, pressed);
   } else {
-    DrawPicture(item.hDC, item.rcItem, hover_ || pressed);
+    DrawPicture(item.hDC, item.rcItem, m_hover || pressed);
   }
 }
 
 void CRenewalButton::DrawPicture(HDC dc, const RECT& area, bool highlighted) const {
-  int width = area.right - area.left;
-  int height = area.bottom - area.top;
-  if (bitmap_) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, bitmap_);
+  if (m_bitmap) {
+    base::CMemoryDc source(dc);
+    base::CSelection selected(source.Get(), m_bitmap.Get());
     SetStretchBltMode(dc, HALFTONE);
-    StretchBlt(dc, area.left, area.top, width, height, source, highlighted ? kFrameWidth : 0, 0,
-               kFrameWidth, kFrameHeight, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    StretchBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               source.Get(), highlighted ? kFrameWidth : 0, 0, kFrameWidth, kFrameHeight, SRCCOPY);
   }
-  wchar_t text[128];
-  GetWindowTextW(m_hWnd, text, 128);
-  RECT box = area;
-  HGDIOBJ oldFont = SelectObject(dc, font_);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, style_ == ButtonStyle::kPicture ? RGB(255, 255, 255) : RGB(0, 0, 0));
-  DrawTextW(dc, text, -1, &box, kSingleLineCentred);
-  SelectObject(dc, oldFont);
+  DrawCaption(dc, area, m_style == ButtonStyle::kPicture ? RGB(255, 255, 255) : RGB(0, 0, 0));
 }
 
 void CRenewalButton::DrawLink(HDC dc, const RECT& area, bool pressed) const {
-  HBRUSH background = CreateSolidBrush(kLinkBackground);
-  FillRect(dc, &area, background);
-  DeleteObject(background);
-  wchar_t text[128];
-  GetWindowTextW(m_hWnd, text, 128);
-  RECT box = area;
-  HGDIOBJ oldFont = SelectObject(dc, font_);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, pressed ? kLinkPressed : kLinkText);
-  DrawTextW(dc, text, -1, &box, kSingleLineCentred);
-  SelectObject(dc, oldFont);
-  if (hover_ && !pressed) {
-    HPEN pen = CreatePen(PS_SOLID, 1, kLinkText);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+  base::CBrush background(CreateSolidBrush(kLinkBackground));
+  FillRect(dc, &area, background.Get());
+  DrawCaption(dc, area, pressed ? kLinkPressed : kLinkText);
+  if (m_hover && !pressed) {
+    base::CPen pen(CreatePen(PS_SOLID, 1, kLinkText));
+    base::CSelection selected(dc, pen.Get());
     MoveToEx(dc, area.left + 2, area.bottom - 1, nullptr);
     LineTo(dc, area.right - 2, area.bottom - 1);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
   }
+}
+
+void CRenewalButton::DrawCaption(HDC dc, RECT area, COLORREF colour) const {
+  wchar_t text[128];
+  GetWindowTextW(m_hWnd, text, 128);
+  base::CSelection selected(dc, m_font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour);
+  DrawTextW(dc, text, -1, &area, kSingleLineCentred);
 }
 
 }  // namespace update

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "framework/control.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/framework/control.h"
 
 namespace update {
 
@@ -32,12 +33,13 @@ class CRenewalButton : public framework::CSubclassWnd {
   void Draw(const DRAWITEMSTRUCT& item) const;
   void DrawPicture(HDC dc, const RECT& area, bool highlighted) const;
   void DrawLink(HDC dc, const RECT& area, bool pressed) const;
-  void ReleaseBitmap();
+  // The button's text, centred on one line.
+  void DrawCaption(HDC dc, RECT area, COLORREF colour) const;
 
-  ButtonStyle style_ = ButtonStyle::kPicture;
-  HBITMAP bitmap_ = nullptr;
-  HFONT font_ = nullptr;
-  bool hover_ = false;
+  ButtonStyle m_style = ButtonStyle::kPicture;
+  base::CBitmap m_bitmap;
+  HFONT m_font = nullptr;
+  bool m_hover = false;
 };
 
 }  // namespace update

@@ -1,25 +1,27 @@
-#include "renewal_dlg.h"
+#include "update/win/renewal_dlg.h"
 
 #include <commctrl.h>
 #include <objidl.h>
 #include <shlwapi.h>
 
-#include "framework/app.h"
-#include "framework/text.h"
-#include "gdiplus_include.h"
-#include "product_table.h"
-#include "resource.h"
-#include "update_description.h"
-#include "update_platform.h"
-#include "update_worker.h"
-#include "usage_report_sender.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/base/wide_text.h"
+#include "shared/framework/app.h"
+#include "update/core/product_table.h"
+#include "update/core/update_description.h"
+#include "update/res/resource.h"
+#include "update/update_messages.h"
+#include "update/win/gdiplus_include.h"
+#include "update/win/update_platform.h"
+#include "update/win/update_worker.h"
+#include "update/win/usage_report_sender.h"
 
 namespace update {
 
 namespace {
 
-using framework::AsWide;
-using framework::ToWide;
+using base::AsWide;
+using base::ToWide;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kHeaderBand = RGB(87, 149, 235);
@@ -41,9 +43,8 @@ constexpr FontSpec kFontSpecs[] = {
 
 void FillArea(HDC dc, int x, int y, int width, int height, COLORREF colour) {
   RECT area{x, y, x + width, y + height};
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
+  base::CBrush brush(CreateSolidBrush(colour));
+  FillRect(dc, &area, brush.Get());
 }
 
 // A PNG picture with its alpha channel, from the program's resources.
@@ -62,51 +63,46 @@ std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id) {
 
 }  // namespace
 
-CRenewalDlg::CRenewalDlg(const UpdateValues& values) : CDialog(IDD_RENEWAL), values_(values) {}
+CRenewalDlg::CRenewalDlg(const UpdateValues& values) : CDialog(IDD_RENEWAL), m_values(values) {}
 
-CRenewalDlg::~CRenewalDlg() {
-  for (HFONT font : fonts_) {
-    if (font) DeleteObject(font);
-  }
-  if (headerPicture_) DeleteObject(headerPicture_);
-}
+CRenewalDlg::~CRenewalDlg() = default;
 
 void CRenewalDlg::SettleUpdateValues() {
-  std::u16string description = UpdateDescriptionPath(values_);
-  if (NeedsUpdateDescription(values_) && FileExists(ToWide(description))) {
+  std::u16string description = UpdateDescriptionPath(m_values);
+  if (NeedsUpdateDescription(m_values) && FileExists(ToWide(description))) {
     // An unreadable file leaves the command-line values in place.
-    ReadUpdateDescription(description, &values_);
+    ReadUpdateDescription(description, &m_values);
   }
-  if (HasNoAutoUpdateSwitch(values_)) values_.forced = false;
-  scale_ = UsableScale(values_.scale);
-  layout_ = ComputeRenewalLayout(scale_, values_.forced);
-  config_ = LoadConfigFromEnvironment(values_.product_key);
+  if (HasNoAutoUpdateSwitch(m_values)) m_values.forced = false;
+  m_scale = UsableScale(m_values.scale);
+  m_layout = ComputeRenewalLayout(m_scale, m_values.forced);
+  m_config = LoadConfigFromEnvironment(m_values.productKey);
 }
 
 bool CRenewalDlg::OnInitDialog() {
   SettleUpdateValues();
-  const ProductRow* product = FindProduct(values_.product_key);
-  SetText(product ? ToWide(std::u16string(product->window_title)) : std::wstring());
+  const ProductRow* product = FindProduct(m_values.productKey);
+  SetText(product ? ToWide(std::u16string(product->windowTitle)) : std::wstring());
   AddAboutItem();
   SetIcons();
   CreateFonts();
-  updateNow_.Attach(m_hWnd, IDC_UPDATE_NOW);
-  notNow_.Attach(m_hWnd, IDC_NOT_NOW);
-  manualDownload_.Attach(m_hWnd, IDC_MANUAL_DOWNLOAD);
-  customerService_.Attach(m_hWnd, IDC_CUSTOMER_SERVICE);
-  failureDownload_.Attach(m_hWnd, IDC_FAILURE_DOWNLOAD);
-  back_.Attach(m_hWnd, IDC_BACK);
-  updateNow_.SetLook(ButtonStyle::kPicture, IDB_UPDATE_STRIP, fonts_[kButtonFont]);
-  notNow_.SetLook(ButtonStyle::kPlainPicture, IDB_PLAIN_STRIP, fonts_[kButtonFont]);
-  manualDownload_.SetLook(ButtonStyle::kLink, 0, fonts_[kSmallFont]);
-  customerService_.SetLook(ButtonStyle::kLink, 0, fonts_[kSmallFont]);
+  m_updateNow.Attach(m_hWnd, IDC_UPDATE_NOW);
+  m_notNow.Attach(m_hWnd, IDC_NOT_NOW);
+  m_manualDownload.Attach(m_hWnd, IDC_MANUAL_DOWNLOAD);
+  m_customerService.Attach(m_hWnd, IDC_CUSTOMER_SERVICE);
+  m_failureDownload.Attach(m_hWnd, IDC_FAILURE_DOWNLOAD);
+  m_back.Attach(m_hWnd, IDC_BACK);
+  m_updateNow.SetLook(ButtonStyle::kPicture, IDB_UPDATE_STRIP, m_fonts[kButtonFont].Get());
+  m_notNow.SetLook(ButtonStyle::kPlainPicture, IDB_PLAIN_STRIP, m_fonts[kButtonFont].Get());
+  m_manualDownload.SetLook(ButtonStyle::kLink, 0, m_fonts[kSmallFont].Get());
+  m_customerService.SetLook(ButtonStyle::kLink, 0, m_fonts[kSmallFont].Get());
   PlaceControls();
-  HRGN region = CreateRoundRectRgn(0, 0, layout_.window_width, layout_.window_height, 5, 5);
+  HRGN region = CreateRoundRectRgn(0, 0, m_layout.windowWidth, m_layout.windowHeight, 5, 5);
   SetWindowRgn(m_hWnd, region, TRUE);  // the window owns the region from here
-  failurePicture_ = LoadPngResource(IDR_FAILURE_PICTURE);
-  headerPicture_ = static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(),
-                                                   MAKEINTRESOURCEW(IDB_HEADER_PICTURE),
-                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  m_failurePicture = LoadPngResource(IDR_FAILURE_PICTURE);
+  m_headerPicture.Reset(static_cast<HBITMAP>(LoadImageW(framework::CApp::Current()->Instance(),
+                                                        MAKEINTRESOURCEW(IDB_HEADER_PICTURE),
+                                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   return true;
 }
 
@@ -132,31 +128,31 @@ void CRenewalDlg::Place(HWND control, const PixelRect& rect) const {
 }
 
 void CRenewalDlg::PlaceControls() {
-  SetWindowPos(m_hWnd, nullptr, 0, 0, layout_.window_width, layout_.window_height,
+  SetWindowPos(m_hWnd, nullptr, 0, 0, m_layout.windowWidth, m_layout.windowHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Place(Item(IDC_UPDATE_NOW), layout_.update_now);
+  Place(Item(IDC_UPDATE_NOW), m_layout.updateNow);
   SetDlgItemTextW(m_hWnd, IDC_UPDATE_NOW, L"立即更新");
-  Place(Item(IDC_NOT_NOW), layout_.not_now);
+  Place(Item(IDC_NOT_NOW), m_layout.notNow);
   SetDlgItemTextW(m_hWnd, IDC_NOT_NOW, L"暂不更新");
-  Place(Item(IDC_MANUAL_DOWNLOAD), layout_.manual_download);
+  Place(Item(IDC_MANUAL_DOWNLOAD), m_layout.manualDownload);
   SetDlgItemTextW(m_hWnd, IDC_MANUAL_DOWNLOAD, L"手动下载");
-  Place(Item(IDC_CUSTOMER_SERVICE), layout_.customer_service);
-  Place(Item(IDC_PROGRESS), layout_.progress);
-  if (values_.forced) ShowWindow(Item(IDC_NOT_NOW), SW_HIDE);
+  Place(Item(IDC_CUSTOMER_SERVICE), m_layout.customerService);
+  Place(Item(IDC_PROGRESS), m_layout.progress);
+  if (m_values.forced) ShowWindow(Item(IDC_NOT_NOW), SW_HIDE);
 }
 
 void CRenewalDlg::CreateFonts() {
   for (int i = 0; i < kFontCount; ++i) {
-    fonts_[i] =
-        CreateFontW(static_cast<int>(scale_ * kFontSpecs[i].size), 0, 0, 0, kFontSpecs[i].weight,
-                    FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                    VARIABLE_PITCH | FF_SWISS, L"微软雅黑");
+    m_fonts[i].Reset(CreateFontW(static_cast<int>(m_scale * kFontSpecs[i].size), 0, 0, 0,
+                                 kFontSpecs[i].weight, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                                 L"微软雅黑"));
   }
 }
 
 RECT CRenewalDlg::LogicalBox(double left, double top, double right, double bottom) const {
-  return RECT{Scaled(left, scale_), Scaled(top, scale_), Scaled(right, scale_),
-              Scaled(bottom, scale_)};
+  return RECT{Scaled(left, m_scale), Scaled(top, m_scale), Scaled(right, m_scale),
+              Scaled(bottom, m_scale)};
 }
 
 bool CRenewalDlg::OnEraseBackground(HDC) {
@@ -169,25 +165,24 @@ bool CRenewalDlg::OnPaint() {
   RECT client;
   GetClientRect(m_hWnd, &client);
   // Painted off screen first, so the view does not flicker while the bar moves.
-  HDC buffer = CreateCompatibleDC(dc);
-  HBITMAP surface = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ old = SelectObject(buffer, surface);
-  Paint(buffer);
-  BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
-  SelectObject(buffer, old);
-  DeleteObject(surface);
-  DeleteDC(buffer);
+  {
+    base::CMemoryDc buffer(dc);
+    base::CBitmap surface(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    base::CSelection selected(buffer.Get(), surface.Get());
+    Paint(buffer.Get());
+    BitBlt(dc, 0, 0, client.right, client.bottom, buffer.Get(), 0, 0, SRCCOPY);
+  }
   EndPaint(m_hWnd, &paint);
   return true;
 }
 
 void CRenewalDlg::Paint(HDC dc) const {
-  FillArea(dc, 0, 0, Scaled(560, scale_), Scaled(420, scale_), kWhite);
-  FillArea(dc, 1, 1, Scaled(558, scale_), Scaled(80, scale_), kHeaderBand);
-  FillArea(dc, 1, Scaled(358, scale_), Scaled(558, scale_), Scaled(62, scale_), kFooterBand);
+  FillArea(dc, 0, 0, Scaled(560, m_scale), Scaled(420, m_scale), kWhite);
+  FillArea(dc, 1, 1, Scaled(558, m_scale), Scaled(80, m_scale), kHeaderBand);
+  FillArea(dc, 1, Scaled(358, m_scale), Scaled(558, m_scale), Scaled(62, m_scale), kFooterBand);
   DrawTextIn(dc, u"版本升级公告", kHeaderFont, kWhite, LogicalBox(27, 22, 160, 62), DT_LEFT);
   PaintFooter(dc);
-  if (failureView_) {
+  if (m_failureView) {
     PaintFailure(dc);
   } else {
     PaintNotes(dc);
@@ -195,17 +190,14 @@ void CRenewalDlg::Paint(HDC dc) const {
   DrawHeaderPicture(dc);
   RECT client;
   GetClientRect(m_hWnd, &client);
-  HPEN pen = CreatePen(PS_SOLID, 1, kBorder);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  base::CPen pen(CreatePen(PS_SOLID, 1, kBorder));
+  base::CSelection penSelected(dc, pen.Get());
+  base::CSelection noFill(dc, GetStockObject(NULL_BRUSH));
   RoundRect(dc, 0, 0, client.right - 1, client.bottom - 1, 5, 5);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
 }
 
 void CRenewalDlg::PaintFooter(HDC dc) const {
-  DrawTextIn(dc, u"当前版本：" + values_.version_name, kSmallFont, kDarkText,
+  DrawTextIn(dc, u"当前版本：" + m_values.versionName, kSmallFont, kDarkText,
              LogicalBox(28, 359, 213, 399), DT_LEFT);
   DrawTextIn(dc, u"当前版本过低，请您更新到最新版本，体验最新功能", kSmallFont, kGreyText,
              LogicalBox(28, 377, 327, 417), DT_LEFT);
@@ -218,47 +210,45 @@ void CRenewalDlg::PaintFooter(HDC dc) const {
 void CRenewalDlg::PaintNotes(HDC dc) const {
   RECT client;
   GetClientRect(m_hWnd, &client);
-  DrawTextIn(dc, values_.notes_title, kTitleFont, kDarkText, LogicalBox(28, 95, 413, 135), DT_LEFT);
-  std::vector<std::u16string> lines = SplitNotes(values_.update_notes);
+  DrawTextIn(dc, m_values.notesTitle, kTitleFont, kDarkText, LogicalBox(28, 95, 413, 135), DT_LEFT);
+  std::vector<std::u16string> lines = SplitNotes(m_values.updateNotes);
   for (size_t i = 0; i < lines.size(); ++i) {
-    int top = NoteLineTop(i, scale_);
+    int top = NoteLineTop(i, m_scale);
     // Lines below the client area cannot be seen; stop drawing them.
     if (top > client.bottom) break;
-    RECT box{Scaled(28, scale_), top, client.right - Scaled(2, scale_), NoteLineTop(i + 1, scale_)};
+    RECT box{Scaled(28, m_scale), top, client.right - Scaled(2, m_scale),
+             NoteLineTop(i + 1, m_scale)};
     DrawTextIn(dc, lines[i], kNoteFont, kDarkText, box, DT_LEFT);
   }
 }
 
 void CRenewalDlg::PaintFailure(HDC dc) const {
-  if (failurePicture_) {
+  if (m_failurePicture) {
     Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(failurePicture_.get(), Scaled(245, scale_), Scaled(129, scale_),
-                       Scaled(70, scale_), Scaled(70, scale_));
+    graphics.DrawImage(m_failurePicture.get(), Scaled(245, m_scale), Scaled(129, m_scale),
+                       Scaled(70, m_scale), Scaled(70, m_scale));
   }
   RECT client;
   GetClientRect(m_hWnd, &client);
-  RECT box{0, Scaled(214, scale_), client.right - Scaled(2, scale_), Scaled(254, scale_)};
+  RECT box{0, Scaled(214, m_scale), client.right - Scaled(2, m_scale), Scaled(254, m_scale)};
   DrawTextIn(dc, u"当前网络环境差，更新失败！", kSmallFont, RGB(0, 0, 0), box, DT_CENTER);
 }
 
 void CRenewalDlg::DrawHeaderPicture(HDC dc) const {
-  if (!headerPicture_) return;
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, headerPicture_);
+  if (!m_headerPicture) return;
+  base::CMemoryDc source(dc);
+  base::CSelection selected(source.Get(), m_headerPicture.Get());
   SetStretchBltMode(dc, HALFTONE);
-  StretchBlt(dc, Scaled(480, scale_), Scaled(10, scale_), Scaled(70, scale_), Scaled(70, scale_),
-             source, 0, 0, 70, 70, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
+  StretchBlt(dc, Scaled(480, m_scale), Scaled(10, m_scale), Scaled(70, m_scale),
+             Scaled(70, m_scale), source.Get(), 0, 0, 70, 70, SRCCOPY);
 }
 
 void CRenewalDlg::DrawTextIn(HDC dc, const std::u16string& text, int font, COLORREF colour,
                              RECT box, UINT alignment) const {
-  HGDIOBJ old = SelectObject(dc, fonts_[font]);
+  base::CSelection selected(dc, m_fonts[font].Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   DrawTextW(dc, AsWide(text), static_cast<int>(text.size()), &box, kSingleLine | alignment);
-  SelectObject(dc, old);
 }
 
 bool CRenewalDlg::OnLButtonDown(UINT, POINT point) {
@@ -315,47 +305,47 @@ void CRenewalDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
 }
 
 void CRenewalDlg::StartUpdate() {
-  if (worker_.IsRunning()) return;
-  std::wstring readMe = ToWide(values_.host_folder) + L"\\ReadMe.txt";
+  if (m_worker.IsRunning()) return;
+  std::wstring readMe = ToWide(m_values.hostFolder) + L"\\ReadMe.txt";
   if (FileExists(readMe)) DeleteFileW(readMe.c_str());
   ShowWindow(Item(IDC_PROGRESS), SW_SHOW);
   ShowWindow(Item(IDC_UPDATE_NOW), SW_HIDE);
   ShowWindow(Item(IDC_NOT_NOW), SW_HIDE);
   SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, 0, 0);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  worker_.Start(
-      [worker = CUpdateWorker(values_, m_hWnd, Item(IDC_PROGRESS))]() mutable { worker.Run(); });
-  SendUsageReport(values_, config_.report_server);
+  m_worker.Start(
+      [worker = CUpdateWorker(m_values, m_hWnd, Item(IDC_PROGRESS))]() mutable { worker.Run(); });
+  SendUsageReport(m_values, m_config.reportServer);
 }
 
 void CRenewalDlg::DeclineUpdate() {
-  if (!HasNoAutoUpdateSwitch(values_)) {
-    OpenWithShell(ToWide(HostProgramPath(values_, values_.host_executable)),
-                  ToWide(values_.host_arguments + std::u16string(kDeclinedMarker)));
+  if (!HasNoAutoUpdateSwitch(m_values)) {
+    OpenWithShell(ToWide(HostProgramPath(m_values, m_values.hostExecutable)),
+                  ToWide(m_values.hostArguments + std::u16string(kDeclinedMarker)));
   }
   EndDialog(IDCANCEL);
 }
 
 void CRenewalDlg::OpenProductPage() const {
-  if (!config_.product_page.empty()) OpenWithShell(ToWide(config_.product_page));
+  if (!m_config.productPage.empty()) OpenWithShell(ToWide(m_config.productPage));
 }
 
 void CRenewalDlg::OpenCustomerService() {
   DWORD now = GetTickCount();
-  if (serviceOpened_ && now - serviceOpenedAt_ <= kServiceGuardMs) return;
-  serviceOpened_ = true;
-  serviceOpenedAt_ = now;
-  OpenWithShell(ToWide(config_.customer_service_page));
+  if (m_serviceOpened && now - m_serviceOpenedAt <= kServiceGuardMs) return;
+  m_serviceOpened = true;
+  m_serviceOpenedAt = now;
+  OpenWithShell(ToWide(m_config.customerServicePage));
 }
 
 void CRenewalDlg::ShowFailureView() {
-  failureView_ = true;
-  failureDownload_.SetLook(ButtonStyle::kPicture, IDB_UPDATE_STRIP, fonts_[kButtonFont]);
+  m_failureView = true;
+  m_failureDownload.SetLook(ButtonStyle::kPicture, IDB_UPDATE_STRIP, m_fonts[kButtonFont].Get());
   SetDlgItemTextW(m_hWnd, IDC_FAILURE_DOWNLOAD, L"手动下载");
-  Place(Item(IDC_FAILURE_DOWNLOAD), ComputeRenewalLayout(scale_, false).update_now);
-  back_.SetLook(ButtonStyle::kPlainPicture, IDB_PLAIN_STRIP, fonts_[kButtonFont]);
+  Place(Item(IDC_FAILURE_DOWNLOAD), ComputeRenewalLayout(m_scale, false).updateNow);
+  m_back.SetLook(ButtonStyle::kPlainPicture, IDB_PLAIN_STRIP, m_fonts[kButtonFont].Get());
   SetDlgItemTextW(m_hWnd, IDC_BACK, L"返回");
-  Place(Item(IDC_BACK), layout_.not_now);
+  Place(Item(IDC_BACK), m_layout.notNow);
   ShowWindow(Item(IDC_FAILURE_DOWNLOAD), SW_SHOW);
   ShowWindow(Item(IDC_BACK), SW_SHOW);
   ShowWindow(Item(IDC_PROGRESS), SW_HIDE);
@@ -363,11 +353,11 @@ void CRenewalDlg::ShowFailureView() {
 }
 
 void CRenewalDlg::ShowNormalView() {
-  failureView_ = false;
+  m_failureView = false;
   ShowWindow(Item(IDC_FAILURE_DOWNLOAD), SW_HIDE);
   ShowWindow(Item(IDC_BACK), SW_HIDE);
   ShowWindow(Item(IDC_UPDATE_NOW), SW_SHOW);
-  if (!values_.forced) ShowWindow(Item(IDC_NOT_NOW), SW_SHOW);
+  if (!m_values.forced) ShowWindow(Item(IDC_NOT_NOW), SW_SHOW);
   Invalidate();
 }
 

@@ -8,12 +8,13 @@
 #include <array>
 #include <memory>
 
-#include "framework/dialog.h"
-#include "framework/worker.h"
-#include "renewal_button.h"
-#include "renewal_layout.h"
-#include "update_config.h"
-#include "update_values.h"
+#include "shared/base/gdi_object_win32.h"
+#include "shared/framework/dialog.h"
+#include "shared/framework/worker.h"
+#include "update/core/renewal_layout.h"
+#include "update/core/update_config.h"
+#include "update/core/update_values.h"
+#include "update/win/renewal_button.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -62,18 +63,19 @@ class CRenewalDlg : public framework::CDialog {
   void ShowNormalView();
   void Place(HWND control, const PixelRect& rect) const;
 
-  UpdateValues values_;
-  UpdateConfig config_;
-  double scale_ = 1.0;
-  RenewalLayout layout_;
-  bool failureView_ = false;
-  std::array<HFONT, kFontCount> fonts_{};
-  CRenewalButton updateNow_, notNow_, manualDownload_, customerService_, failureDownload_, back_;
-  std::unique_ptr<Gdiplus::Bitmap> failurePicture_;
-  HBITMAP headerPicture_ = nullptr;
-  bool serviceOpened_ = false;
-  DWORD serviceOpenedAt_ = 0;
-  framework::CWorkerThread worker_;
+  UpdateValues m_values;
+  UpdateConfig m_config;
+  double m_scale = 1.0;
+  RenewalLayout m_layout;
+  bool m_failureView = false;
+  std::array<base::CFont, kFontCount> m_fonts;
+  CRenewalButton m_updateNow, m_notNow, m_manualDownload, m_customerService, m_failureDownload,
+      m_back;
+  std::unique_ptr<Gdiplus::Bitmap> m_failurePicture;
+  base::CBitmap m_headerPicture;
+  bool m_serviceOpened = false;
+  DWORD m_serviceOpenedAt = 0;
+  framework::CWorkerThread m_worker;
 };
 
 }  // namespace update

@@ -6,11 +6,11 @@
 #include <commctrl.h>
 // clang-format on
 
-#include "framework/app.h"
-#include "framework/text.h"
-#include "gdiplus_include.h"
-#include "renewal_dlg.h"
-#include "update_values.h"
+#include "shared/base/wide_text.h"
+#include "shared/framework/app.h"
+#include "update/core/update_values.h"
+#include "update/win/gdiplus_include.h"
+#include "update/win/renewal_dlg.h"
 
 namespace update {
 
@@ -22,7 +22,7 @@ class CUpdateApp : public framework::CApp {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    std::u16string commandLine = framework::ToU16(CommandLine());
+    std::u16string commandLine = base::ToU16(CommandLine());
     UpdateValues values;
     if (commandLine.find(u"signal") != std::u16string::npos &&
         ParseUpdateCommandLine(commandLine, &values)) {

@@ -1,4 +1,4 @@
-#include "update_platform.h"
+#include "update/win/update_platform.h"
 
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "framework/text.h"
+#include "shared/base/wide_text.h"
 
 namespace update {
 
@@ -98,7 +98,7 @@ UpdateConfig LoadConfigFromEnvironment(const std::u16string& productKey) {
     std::wstring value(size, L'\0');
     DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
     value.resize(length);
-    return framework::ToU16(value);
+    return base::ToU16(value);
   };
   return LoadUpdateConfig(productKey, lookup);
 }

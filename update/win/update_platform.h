@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "update_config.h"
+#include "update/core/update_config.h"
 
 namespace update {
 

@@ -1,4 +1,4 @@
-#include "update_worker.h"
+#include "update/win/update_worker.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -6,18 +6,19 @@
 
 #include <vector>
 
-#include "download_progress.h"
-#include "framework/text.h"
-#include "framework/worker.h"
-#include "internet_handle.h"
-#include "product_table.h"
-#include "update_platform.h"
+#include "shared/base/wide_text.h"
+#include "shared/framework/worker.h"
+#include "update/core/download_progress.h"
+#include "update/core/product_table.h"
+#include "update/update_messages.h"
+#include "update/win/internet_handle.h"
+#include "update/win/update_platform.h"
 
 namespace update {
 
 namespace {
 
-using framework::ToWide;
+using base::ToWide;
 
 std::wstring InternetErrorText(DWORD error) {
   return ErrorText(error, GetModuleHandleW(L"wininet.dll"));
@@ -46,14 +47,14 @@ DWORD StatusCode(HINTERNET request) {
 }  // namespace
 
 CUpdateWorker::CUpdateWorker(const UpdateValues& values, HWND window, HWND progress)
-    : values_(values),
-      installerPath_(ToWide(InstallerPath(values))),
-      temporaryPath_(installerPath_ + L".Tmp"),
-      errorFile_(ToWide(ErrorFilePath(values))),
-      window_(window),
-      progress_(progress) {
-  if (const ProductRow* row = FindProduct(values.product_key)) {
-    installerName_ = ToWide(std::u16string(row->installer_file));
+    : m_values(values),
+      m_installerPath(ToWide(InstallerPath(values))),
+      m_temporaryPath(m_installerPath + L".Tmp"),
+      m_errorFile(ToWide(ErrorFilePath(values))),
+      m_window(window),
+      m_progress(progress) {
+  if (const ProductRow* row = FindProduct(values.productKey)) {
+    m_installerName = ToWide(std::u16string(row->installerFile));
   }
 }
 
@@ -68,12 +69,12 @@ void CUpdateWorker::Run() {
 
 bool CUpdateWorker::InstallerIsCurrent() const {
   std::wstring version;
-  return FileExists(installerPath_) && ReadProductVersion(installerPath_, &version) &&
-         version == ToWide(values_.newest_version);
+  return FileExists(m_installerPath) && ReadProductVersion(m_installerPath, &version) &&
+         version == ToWide(m_values.newestVersion);
 }
 
 void CUpdateWorker::StepThroughPresentInstaller() const {
-  SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressRangeMax);
+  SendMessageW(m_progress, PBM_SETRANGE32, 0, kProgressRangeMax);
   for (int position : {25, 50, 75, 100}) {
     SetProgress(position);
     if (position < 100) Sleep(1000);
@@ -88,7 +89,7 @@ CUpdateWorker::DownloadResult CUpdateWorker::Download() const {
     return DownloadResult::kFailed;
   }
   CInternetHandle transfer(InternetOpenUrlW(
-      session.get(), ToWide(values_.installer_url).c_str(), nullptr, 0,
+      session.get(), ToWide(m_values.installerUrl).c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0));
   if (!transfer.get()) {
     Fail(L"IEError", InternetErrorText(GetLastError()));
@@ -102,13 +103,13 @@ CUpdateWorker::DownloadResult CUpdateWorker::Download() const {
   }
   int64_t length = ContentLength(transfer.get());
 
-  HANDLE file = CreateFileW(temporaryPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     Fail(L"FileError", ErrorText(GetLastError()));
     return DownloadResult::kFailed;
   }
-  SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressRangeMax);
+  SendMessageW(m_progress, PBM_SETRANGE32, 0, kProgressRangeMax);
   std::vector<char> buffer(kDownloadReadSize);
   uint64_t received = 0;
   const wchar_t* failedSection = nullptr;
@@ -138,27 +139,27 @@ CUpdateWorker::DownloadResult CUpdateWorker::Download() const {
   }
   CloseHandle(file);
   if (failedSection) {
-    DeleteFileW(temporaryPath_.c_str());
+    DeleteFileW(m_temporaryPath.c_str());
     Fail(failedSection, failure);
     return DownloadResult::kFailed;
   }
-  BOOL copied = CopyFileW(temporaryPath_.c_str(), installerPath_.c_str(), FALSE);
-  DeleteFileW(temporaryPath_.c_str());
+  BOOL copied = CopyFileW(m_temporaryPath.c_str(), m_installerPath.c_str(), FALSE);
+  DeleteFileW(m_temporaryPath.c_str());
   if (!copied) {
     // The window keeps its downloading view; its links still work.
-    WriteErrorEntry(errorFile_, L"CopyError", L"Fail");
+    WriteErrorEntry(m_errorFile, L"CopyError", L"Fail");
     return DownloadResult::kCopyFailed;
   }
   return DownloadResult::kDone;
 }
 
 void CUpdateWorker::Install() const {
-  std::wstring parameters = ToWide(InstallerParameters(values_));
+  std::wstring parameters = ToWide(InstallerParameters(m_values));
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
   run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   run.lpVerb = L"open";
-  run.lpFile = installerPath_.c_str();
+  run.lpFile = m_installerPath.c_str();
   run.lpParameters = parameters.c_str();
   run.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&run)) {
@@ -172,20 +173,20 @@ void CUpdateWorker::Install() const {
     WaitForSingleObject(run.hProcess, INFINITE);
     CloseHandle(run.hProcess);
   }
-  while (!installerName_.empty() && IsProcessRunning(installerName_)) Sleep(1000);
+  while (!m_installerName.empty() && IsProcessRunning(m_installerName)) Sleep(1000);
   SetProgress(100);
-  OpenWithShell(ToWide(HostProgramPath(values_, values_.executable_after_update)),
-                ToWide(values_.host_arguments));
+  OpenWithShell(ToWide(HostProgramPath(m_values, m_values.executableAfterUpdate)),
+                ToWide(m_values.hostArguments));
   ExitProcess(0);
 }
 
 void CUpdateWorker::SetProgress(int position) const {
-  SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void CUpdateWorker::Fail(const wchar_t* section, const std::wstring& message) const {
-  WriteErrorEntry(errorFile_, section, message);
-  framework::PostToWindow(window_, WM_UPDATE_FAILED, 0, 0);
+  WriteErrorEntry(m_errorFile, section, message);
+  framework::PostToWindow(m_window, WM_UPDATE_FAILED, 0, 0);
 }
 
 }  // namespace update

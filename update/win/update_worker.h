@@ -5,12 +5,9 @@
 // the process.
 #include <windows.h>
 
-#include "update_values.h"
+#include "update/core/update_values.h"
 
 namespace update {
-
-// Posted to the window when the update failed; both parameters 0.
-inline constexpr UINT WM_UPDATE_FAILED = WM_USER + 100;
 
 class CUpdateWorker {
  public:
@@ -28,13 +25,13 @@ class CUpdateWorker {
   // Records the failure in the error file and switches the window to its failure view.
   void Fail(const wchar_t* section, const std::wstring& message) const;
 
-  UpdateValues values_;
-  std::wstring installerPath_;
-  std::wstring temporaryPath_;
-  std::wstring errorFile_;
-  std::wstring installerName_;
-  HWND window_;
-  HWND progress_;
+  UpdateValues m_values;
+  std::wstring m_installerPath;
+  std::wstring m_temporaryPath;
+  std::wstring m_errorFile;
+  std::wstring m_installerName;
+  HWND m_window;
+  HWND m_progress;
 };
 
 }  // namespace update

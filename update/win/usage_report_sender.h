@@ -3,7 +3,7 @@
 // window's thread; any failure ends it silently.
 #include <string>
 
-#include "update_values.h"
+#include "update/core/update_values.h"
 
 namespace update {
 

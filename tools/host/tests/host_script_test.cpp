@@ -1,9 +1,9 @@
+#include "tools/host/host_script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "tools/host/host_script.h"
 
 namespace host {
 namespace {
@@ -52,8 +52,9 @@ TEST(HostScript, NumbersAreWholeOrRefused) {
     bool number;
     long long value;
   };
-  const Case cases[] = {{"15000", true, 15000}, {"-1", true, -1},      {"0x1F", true, 31},
-                        {"", false, 0},         {"12ms", false, 0},    {" 5", false, 0},
+  const Case cases[] = {{"15000", true, 15000}, {"-1", true, -1},
+                        {"0x1F", true, 31},     {"", false, 0},
+                        {"12ms", false, 0},     {" 5", false, 0},
                         {"none", false, 0},     {"99999999999999999999", false, 0}};
   for (const Case& c : cases) {
     long long value = 0;
@@ -65,14 +66,13 @@ TEST(HostScript, NumbersAreWholeOrRefused) {
 TEST(HostScript, UpdateLaunchBuildsTheHostsCommandLine) {
   UpdateLaunch launch;
   std::string bad;
-  ASSERT_TRUE(BuildUpdateLaunch({"CurPath=C:\\Draftix", "EXEName=Draftix.exe",
-                                 "UpdateEXEName=DraftixNew.exe", "UpdateEXEDownUrl=http://h/a.exe",
-                                 "UpdateInfo=修复$$", "ScreenRate=1.5", "Htdfr=0",
-                                 "type=DraftixDraw", "cmdline=-open a=b.dwg", "CurVer=2021@3.5",
-                                 "UpdateInfoTitle=新版本", "Fileposition=C:\\work",
-                                 "LatestNewVer=2.0", "Extra= NOAUTOAUPDATE",
-                                 "Description=/tmp/d.xml", "Updater=C:\\bin\\Update.exe"},
-                                &launch, &bad));
+  ASSERT_TRUE(BuildUpdateLaunch(
+      {"CurPath=C:\\Draftix", "EXEName=Draftix.exe", "UpdateEXEName=DraftixNew.exe",
+       "UpdateEXEDownUrl=http://h/a.exe", "UpdateInfo=修复$$", "ScreenRate=1.5", "Htdfr=0",
+       "type=DraftixDraw", "cmdline=-open a=b.dwg", "CurVer=2021@3.5", "UpdateInfoTitle=新版本",
+       "Fileposition=C:\\work", "LatestNewVer=2.0", "Extra= NOAUTOAUPDATE",
+       "Description=/tmp/d.xml", "Updater=C:\\bin\\Update.exe"},
+      &launch, &bad));
   EXPECT_EQ(launch.commandLine,
             u"CurPath=C:\\Draftix&EXEName=Draftix.exe&UpdateEXEName=DraftixNew.exe"
             u"&UpdateEXEDownUrl=http://h/a.exe&UpdateInfo=修复$$&ScreenRate=1.5&Htdfr=0"
