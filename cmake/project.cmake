@@ -44,6 +44,9 @@ set(DX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 include_directories(${DX_SOURCE_ROOT})
 enable_testing()
 
+# libcurl, OpenSSL and minizip for the gallery's network layer (dx_curl, dx_minizip).
+include(${CMAKE_CURRENT_LIST_DIR}/net_deps.cmake)
+
 # --- Native GoogleTest ------------------------------------------------------
 if(DX_NATIVE)
   find_package(GTest REQUIRED)
