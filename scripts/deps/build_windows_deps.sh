@@ -57,7 +57,8 @@ log "building ${sources[*]} for $host (once per version; cached in $prefix)"
 started=$(date +%s)
 mkdir -p "$cache"
 work=$(mktemp -d "$cache/work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# A build that stops half way leaves nothing that looks complete.
+trap 'rm -rf "$work"; [[ -f $prefix/.complete ]] || rm -rf "$prefix"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix"/{include,lib}
 jobs=$(nproc)
@@ -105,15 +106,15 @@ tree() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
   cmake --install build-mingw >&2
 )
 
-# minizip: the reader, the writer and their Win32 file functions.
+# minizip: the reader and the writer (our code brings its own file functions).
 (
   cd "$(tree minizip)"
   mkdir -p "$prefix/include/minizip"
-  for f in ioapi unzip zip iowin32; do
+  for f in ioapi unzip zip; do
     $cc -O2 -c "$f.c" -o "$work/mz_$f.o"
   done
   $host-ar rcs "$prefix/lib/libminizip.a" "$work"/mz_*.o
-  cp ioapi.h unzip.h zip.h iowin32.h crypt.h "$prefix/include/minizip/"
+  cp ioapi.h unzip.h zip.h crypt.h "$prefix/include/minizip/"
 )
 
 printf '%s\n' "${versions[@]}" "compiler=$($cc -dumpfullversion)" \
