@@ -161,10 +161,4 @@ int64_t UploadProgressValue(uint64_t sent, uint64_t fileSize) {
   return percent - 15;
 }
 
-bool CDownloadProgressPacer::AfterRead(uint64_t nowMs) {
-  if (nowMs - m_lastPostMs <= kDownloadProgressIntervalMs) return false;
-  m_lastPostMs = nowMs;
-  return true;
-}
-
 }  // namespace gallery

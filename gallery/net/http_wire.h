@@ -69,17 +69,8 @@ std::string MultipartTail();
 // Upload progress of the WinINet and WinHTTP transports: up to 85.
 int64_t UploadProgressValue(uint64_t sent, uint64_t fileSize);
 
-// Download progress of the WinINet and WinHTTP transports: at most one post per 400 ms while
+// Download progress of the WinINet and WinHTTP transports: at most one post per this while
 // reading, and a last one when anything was received.
-class CDownloadProgressPacer {
- public:
-  explicit CDownloadProgressPacer(uint64_t startMs) : m_lastPostMs(startMs) {}
-  // After a read; true when the total so far should be posted now.
-  bool AfterRead(uint64_t nowMs);
-
- private:
-  uint64_t m_lastPostMs;
-};
 inline constexpr uint64_t kDownloadProgressIntervalMs = 400;
 
 }  // namespace gallery

@@ -120,11 +120,6 @@ TEST(HttpWireTest, ProgressValues) {
   EXPECT_EQ(UploadProgressValue(1000, 1000), 85);
   EXPECT_EQ(UploadProgressValue(0, 0), 85);  // an empty file is sent at once
 
-  CDownloadProgressPacer pacer(1000);
-  EXPECT_FALSE(pacer.AfterRead(1400));  // 400 ms is not more than 400 ms
-  EXPECT_TRUE(pacer.AfterRead(1401));
-  EXPECT_FALSE(pacer.AfterRead(1700));
-  EXPECT_TRUE(pacer.AfterRead(1900));
 }
 
 }  // namespace
