@@ -40,6 +40,10 @@ CurlEasy NewEasy(const CurlTestRoute& route, curl_slist* connectTo) {
     curl_easy_setopt(easy.get(), CURLOPT_CAINFO, route.trustedCertificates.c_str());
   } else {
 #ifdef _WIN32
+    // The Windows certificate store, as WinINet and WinHTTP use; no bundle file of the
+    // machine the library was built on.
+    curl_easy_setopt(easy.get(), CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy.get(), CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy.get(), CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
   }

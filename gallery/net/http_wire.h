@@ -12,8 +12,11 @@ namespace gallery {
 // Transport numbers, as stored in "FNetUseInet".
 enum Transport : int { kWinInet = 0, kWinHttp = 1, kCurl = 2 };
 
-// Sent by the WinINet and WinHTTP downloads exactly as it stands.
+// The three header lines of the WinINet and WinHTTP downloads. WinINet takes the block as it
+// stands; WinHTTP refuses a block that starts with an empty line (error 12153), so it gets
+// the same three lines in their CRLF form and the server sees the same head from both.
 inline constexpr char16_t kDownloadHeaderBlock[] = u"\napp:'Tessel'\nversion:'1.0'\ndevice:'windows'\n\r";
+inline constexpr char16_t kDownloadHeaderLines[] = u"app:'Tessel'\r\nversion:'1.0'\r\ndevice:'windows'\r\n";
 inline constexpr char16_t kReaderAgent[] = u"Raw HTML Reader";      // WinINet, WinHTTP download
 inline constexpr char16_t kWinHttpPostAgent[] = u"TESSELPOST SESSION";
 inline constexpr char16_t kWinHttpUploadAgent[] = u"TESSELPOST";

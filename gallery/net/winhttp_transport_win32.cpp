@@ -107,7 +107,7 @@ bool CWinHttpTransport::Download(const std::u16string& url, const std::u16string
   if (!call.request) return false;
   DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
   WinHttpSetOption(call.request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
-  if (!WinHttpSendRequest(call.request.get(), Wide(kDownloadHeaderBlock), static_cast<DWORD>(-1),
+  if (!WinHttpSendRequest(call.request.get(), Wide(kDownloadHeaderLines), static_cast<DWORD>(-1),
                           WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !WinHttpReceiveResponse(call.request.get(), nullptr)) {
     return false;

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "gallery/net/tests/capture_server.h"
 #include "gallery/net/tests/net_test_support.h"
 #include "test_http_server.h"
 
@@ -107,7 +108,7 @@ TEST(CurlWireTest, FormPostGoesToTheDefaultPortOverHttp) {
             "name=中文 a&?=1");
 
   reply = u"unchanged";
-  nettest::CCaptureServer refusing(503);
+  nettest::CCaptureServer refusing([](const std::string&) { return nettest::HttpReply(503, "busy"); });
   CCurlTransport routed({"127.0.0.1:80:127.0.0.1:" + std::to_string(refusing.Port()), ""});
   EXPECT_FALSE(routed.PostForm(u"http://127.0.0.1:9/x", u"", &reply));
   EXPECT_EQ(reply, u"unchanged");  // stored only on success

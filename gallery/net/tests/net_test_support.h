@@ -2,11 +2,7 @@
 // commands (the distribution's zip, unzip, python3, openssl) and a progress recorder.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -14,8 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,82 +99,6 @@ class CBackgroundProcess {
 
  private:
   pid_t m_pid = -1;
-};
-
-// A loopback server that keeps every request exactly as it arrived and answers each with
-// `status` and the body "ok\n".
-class CCaptureServer {
- public:
-  explicit CCaptureServer(int status = 200) : m_status(status) {
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listener, 8) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~CCaptureServer() {
-    shutdown(m_listener, SHUT_RDWR);
-    close(m_listener);
-    if (m_thread.joinable()) m_thread.join();
-  }
-  CCaptureServer(const CCaptureServer&) = delete;
-  CCaptureServer& operator=(const CCaptureServer&) = delete;
-
-  int Port() const { return m_port; }
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
-  }
-
- private:
-  void Serve() {
-    for (;;) {
-      int client = accept(m_listener, nullptr, nullptr);
-      if (client < 0) return;
-      std::string request = ReadRequest(client);
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_requests.push_back(request);
-      }
-      std::string reply = "HTTP/1.1 " + std::to_string(m_status) +
-                          " X\r\nContent-Length: 3\r\nConnection: close\r\n\r\nok\n";
-      send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-      close(client);
-    }
-  }
-  // The head up to the blank line, then as many bytes as Content-Length says.
-  static std::string ReadRequest(int client) {
-    std::string request;
-    char buffer[65536];
-    size_t headEnd = std::string::npos, wanted = 0;
-    for (;;) {
-      if (headEnd != std::string::npos && request.size() >= headEnd + wanted) return request;
-      ssize_t got = recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) return request;
-      request.append(buffer, size_t(got));
-      if (headEnd == std::string::npos && (headEnd = request.find("\r\n\r\n")) != std::string::npos) {
-        headEnd += 4;
-        std::string head = request.substr(0, headEnd);
-        for (char& c : head) c = char(tolower(static_cast<unsigned char>(c)));
-        size_t length = head.find("\r\ncontent-length:");
-        if (length != std::string::npos) wanted = std::stoul(head.substr(length + 18));
-      }
-    }
-  }
-
-  int m_status;
-  int m_listener = -1;
-  int m_port = 0;
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::vector<std::string> m_requests;
 };
 
 class CProgressRecorder : public CProgressReceiver {
