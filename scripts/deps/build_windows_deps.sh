@@ -53,9 +53,18 @@ if [[ -f $prefix/.complete ]]; then
   exit 0
 fi
 
+# One build at a time on a machine (several work trees may configure at once); a run that
+# waited finds the result of the one before it.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
 log "building ${sources[*]} for $host (once per version; cached in $prefix)"
 started=$(date +%s)
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/work.XXXXXX")
 # A build that stops half way leaves nothing that looks complete.
 trap 'rm -rf "$work"; [[ -f $prefix/.complete ]] || rm -rf "$prefix"' EXIT
