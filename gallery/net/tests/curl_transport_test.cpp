@@ -6,7 +6,7 @@
 
 #include "gallery/net/tests/capture_server.h"
 #include "gallery/net/tests/net_test_support.h"
-#include "test_http_server.h"
+#include "tools/httpserver/test_http_server.h"
 
 namespace gallery {
 namespace {
@@ -25,10 +25,10 @@ class CurlTransportTest : public ::testing::Test {
     m_server = std::make_unique<testserver::CTestHttpServer>(m_folder.Path("www"),
                                                              m_folder.Path("log.txt"));
     testserver::PathRule cut;
-    cut.cut_after = 1000;
+    cut.cutAfter = 1000;
     m_server->SetRule("/cut.zip", cut);
     testserver::PathRule unavailable;
-    unavailable.fail_status = 503;
+    unavailable.failStatus = 503;
     m_server->SetRule("/busy", unavailable);
     m_port = m_server->Bind(0);
     ASSERT_GT(m_port, 0);
