@@ -1,11 +1,11 @@
-#include "dir_filter_list.h"
+#include "drawfind/app/dir_filter_list.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
 
 #include <algorithm>
 
-#include "resource.h"
+#include "drawfind/res/resource.h"
 
 namespace {
 
@@ -17,31 +17,31 @@ bool IsStateChecked(UINT state) { return ((state & LVIS_STATEIMAGEMASK) >> 12) =
 }  // namespace
 
 void CDirFilterList::Create(HWND dialog, int driveIcon, int folderIcon) {
-  dialog_ = dialog;
-  list_ = GetDlgItem(dialog, IDC_DIRECTORY_LIST);
-  driveIcon_ = driveIcon;
-  folderIcon_ = folderIcon;
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  m_dialog = dialog;
+  m_list = GetDlgItem(dialog, IDC_DIRECTORY_LIST);
+  m_driveIcon = driveIcon;
+  m_folderIcon = folderIcon;
+  ListView_SetExtendedListViewStyle(m_list, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   SHFILEINFOW info{};
   auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
       L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
-  ListView_SetImageList(list_, images, LVSIL_SMALL);
+  ListView_SetImageList(m_list, images, LVSIL_SMALL);
 
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 300;
   column.pszText = const_cast<wchar_t*>(L"所在目录");
-  ListView_InsertColumn(list_, 0, &column);
+  ListView_InsertColumn(m_list, 0, &column);
   column.cx = 100;
   column.pszText = const_cast<wchar_t*>(L"搜子目录吗？");
-  ListView_InsertColumn(list_, 1, &column);
+  ListView_InsertColumn(m_list, 1, &column);
 
-  editor_ = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 60,
+  m_editor = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 60,
                             120, dialog, reinterpret_cast<HMENU>(kEditorId),
                             GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(editor_, WM_SETFONT, SendMessageW(list_, WM_GETFONT, 0, 0), FALSE);
-  SendMessageW(editor_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"是"));
-  SendMessageW(editor_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"否"));
+  SendMessageW(m_editor, WM_SETFONT, SendMessageW(m_list, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(m_editor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"是"));
+  SendMessageW(m_editor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"否"));
   Show(false);
 }
 
@@ -51,27 +51,27 @@ void CDirFilterList::InsertListRow(size_t row, const std::wstring& text, int ico
   item.iItem = static_cast<int>(row);
   item.pszText = const_cast<wchar_t*>(text.c_str());
   item.iImage = icon;
-  syncing_ = true;
-  ListView_InsertItem(list_, &item);
-  ListView_SetItemText(list_, static_cast<int>(row), 1, const_cast<wchar_t*>(L"是"));
-  syncing_ = false;
+  m_syncing = true;
+  ListView_InsertItem(m_list, &item);
+  ListView_SetItemText(m_list, static_cast<int>(row), 1, const_cast<wchar_t*>(L"是"));
+  m_syncing = false;
   SyncCheckBoxes();
 }
 
 void CDirFilterList::AddVolumeRow(const std::wstring& text, uint32_t recordKey) {
-  rows_.AddVolumeRow(recordKey);
-  InsertListRow(rows_.Count() - 1, text, driveIcon_);
+  m_rows.AddVolumeRow(recordKey);
+  InsertListRow(m_rows.Count() - 1, text, m_driveIcon);
 }
 
 bool CDirFilterList::AddDirectoryRow(const std::wstring& path, uint32_t recordKey) {
-  if (!rows_.AddDirectoryRow(recordKey)) return false;
-  InsertListRow(rows_.Count() - 1, path, folderIcon_);
+  if (!m_rows.AddDirectoryRow(recordKey)) return false;
+  InsertListRow(m_rows.Count() - 1, path, m_folderIcon);
   return true;
 }
 
 bool CDirFilterList::AddDirectoryByBrowsing() {
   BROWSEINFOW browse{};
-  browse.hwndOwner = dialog_;
+  browse.hwndOwner = m_dialog;
   browse.lpszTitle = L"请选择目录: ";
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
   PIDLIST_ABSOLUTE selection = SHBrowseForFolderW(&browse);
@@ -87,11 +87,11 @@ bool CDirFilterList::AddDirectoryByBrowsing() {
   const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - L'a' + L'A' : path[0];
   const uint32_t slot = letter >= L'A' && letter <= L'Z' ? letter - L'A' : 32;
   bool onVolume = false;
-  for (size_t row = 0; row < rows_.VolumeRowCount(); ++row) {
-    onVolume = onVolume || CRowInfoVect::VolumeSlotOf(rows_[row].recordKey) == slot;
+  for (size_t row = 0; row < m_rows.VolumeRowCount(); ++row) {
+    onVolume = onVolume || CRowInfoVect::VolumeSlotOf(m_rows[row].recordKey) == slot;
   }
   if (!onVolume) {
-    MessageBoxW(dialog_, L"对不住，所选的不是NTFS卷，无法指定！", L"错误", MB_OK | MB_ICONERROR);
+    MessageBoxW(m_dialog, L"对不住，所选的不是NTFS卷，无法指定！", L"错误", MB_OK | MB_ICONERROR);
     return false;
   }
   if (lstrlenW(path) <= 3) return false;  // a drive root is its volume row
@@ -109,13 +109,13 @@ bool CDirFilterList::AddDirectoryByBrowsing() {
 
 bool CDirFilterList::DeleteSelectedRows() {
   bool changed = false;
-  for (int row = ListView_GetItemCount(list_) - 1; row >= 0; --row) {
-    if (!(ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
-    const bool wasChecked = rows_[row].checked;
-    if (rows_.RemoveDirectoryRow(row)) {
-      syncing_ = true;
-      ListView_DeleteItem(list_, row);
-      syncing_ = false;
+  for (int row = ListView_GetItemCount(m_list) - 1; row >= 0; --row) {
+    if (!(ListView_GetItemState(m_list, row, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+    const bool wasChecked = m_rows[row].checked;
+    if (m_rows.RemoveDirectoryRow(row)) {
+      m_syncing = true;
+      ListView_DeleteItem(m_list, row);
+      m_syncing = false;
       changed = changed || wasChecked;
     }
   }
@@ -124,97 +124,97 @@ bool CDirFilterList::DeleteSelectedRows() {
 
 bool CDirFilterList::DeleteAllDirectoryRows() {
   bool changed = false;
-  syncing_ = true;
-  for (size_t row = rows_.Count(); row-- > rows_.VolumeRowCount();) {
-    changed = changed || rows_[row].checked;
-    ListView_DeleteItem(list_, static_cast<int>(row));
+  m_syncing = true;
+  for (size_t row = m_rows.Count(); row-- > m_rows.VolumeRowCount();) {
+    changed = changed || m_rows[row].checked;
+    ListView_DeleteItem(m_list, static_cast<int>(row));
   }
-  syncing_ = false;
-  rows_.RemoveAllDirectoryRows();
+  m_syncing = false;
+  m_rows.RemoveAllDirectoryRows();
   return changed;
 }
 
 bool CDirFilterList::CheckAllVolumes() {
   bool changed = false;
-  for (size_t row = 0; row < rows_.VolumeRowCount(); ++row) changed = changed || !rows_[row].checked;
-  rows_.CheckAllVolumes();
+  for (size_t row = 0; row < m_rows.VolumeRowCount(); ++row) changed = changed || !m_rows[row].checked;
+  m_rows.CheckAllVolumes();
   SyncCheckBoxes();
   return changed;
 }
 
 void CDirFilterList::SyncCheckBoxes() {
-  syncing_ = true;
-  for (size_t row = 0; row < rows_.Count(); ++row) {
-    ListView_SetCheckState(list_, static_cast<UINT>(row), rows_[row].checked);
+  m_syncing = true;
+  for (size_t row = 0; row < m_rows.Count(); ++row) {
+    ListView_SetCheckState(m_list, static_cast<UINT>(row), m_rows[row].checked);
   }
-  syncing_ = false;
+  m_syncing = false;
 }
 
 bool CDirFilterList::OnItemChanged(const NMLISTVIEW& change) {
-  if (syncing_ || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return false;
+  if (m_syncing || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return false;
   if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0) return false;
   const bool checked = IsStateChecked(change.uNewState);
-  if (!rows_.SetChecked(change.iItem, checked)) return false;
+  if (!m_rows.SetChecked(change.iItem, checked)) return false;
   SyncCheckBoxes();
   return checked;
 }
 
 void CDirFilterList::OnClick(const NMITEMACTIVATE& click) {
-  if (editingRow_ >= 0) {
+  if (m_editingRow >= 0) {
     FinishEditing();
     return;
   }
   if (click.iItem < 0 || click.iSubItem != 1) return;
   RECT cell{};
-  ListView_GetSubItemRect(list_, click.iItem, 1, LVIR_BOUNDS, &cell);
+  ListView_GetSubItemRect(m_list, click.iItem, 1, LVIR_BOUNDS, &cell);
   RECT client;
-  GetClientRect(list_, &client);
+  GetClientRect(m_list, &client);
   const int width = std::min<int>(cell.right - cell.left, client.right - cell.left - 5);
-  MapWindowPoints(list_, dialog_, reinterpret_cast<POINT*>(&cell), 2);
+  MapWindowPoints(m_list, m_dialog, reinterpret_cast<POINT*>(&cell), 2);
   wchar_t text[8] = {};
-  ListView_GetItemText(list_, click.iItem, 1, text, 8);
-  SendMessageW(editor_, CB_SETCURSEL, lstrcmpW(text, L"否") == 0 ? 1 : 0, 0);
-  SetWindowPos(editor_, HWND_TOP, cell.left, cell.top, width, 120, SWP_SHOWWINDOW);
-  editingRow_ = click.iItem;
+  ListView_GetItemText(m_list, click.iItem, 1, text, 8);
+  SendMessageW(m_editor, CB_SETCURSEL, lstrcmpW(text, L"否") == 0 ? 1 : 0, 0);
+  SetWindowPos(m_editor, HWND_TOP, cell.left, cell.top, width, 120, SWP_SHOWWINDOW);
+  m_editingRow = click.iItem;
 }
 
 void CDirFilterList::FinishEditing() {
-  const bool include = SendMessageW(editor_, CB_GETCURSEL, 0, 0) != 1;
-  ListView_SetItemText(list_, editingRow_, 1, const_cast<wchar_t*>(include ? L"是" : L"否"));
-  rows_.SetIncludeSubfolders(editingRow_, include);
+  const bool include = SendMessageW(m_editor, CB_GETCURSEL, 0, 0) != 1;
+  ListView_SetItemText(m_list, m_editingRow, 1, const_cast<wchar_t*>(include ? L"是" : L"否"));
+  m_rows.SetIncludeSubfolders(m_editingRow, include);
   HideEditor();
 }
 
 void CDirFilterList::HideEditor() {
-  if (editor_) ShowWindow(editor_, SW_HIDE);
-  editingRow_ = -1;
+  if (m_editor) ShowWindow(m_editor, SW_HIDE);
+  m_editingRow = -1;
 }
 
 void CDirFilterList::ShowContextMenu() {
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DIRECTORY_MENU));
   POINT cursor;
   GetCursorPos(&cursor);
-  TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, dialog_,
+  TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_dialog,
                  nullptr);
   DestroyMenu(menu);
 }
 
 void CDirFilterList::Show(bool visible) {
   const int show = visible ? SW_SHOW : SW_HIDE;
-  ShowWindow(list_, show);
+  ShowWindow(m_list, show);
   for (int id : {IDC_ADD_DIRECTORY, IDC_DELETE_DIRECTORY, IDC_DELETE_ALL_DIRECTORIES,
                  IDC_CHECK_ALL_VOLUMES}) {
-    ShowWindow(GetDlgItem(dialog_, id), show);
+    ShowWindow(GetDlgItem(m_dialog, id), show);
   }
   if (!visible) HideEditor();
 }
 
 void CDirFilterList::Place(int x, int y, int width, int height, int buttonsTop) {
-  MoveWindow(list_, x, y, width, height, TRUE);
+  MoveWindow(m_list, x, y, width, height, TRUE);
   int left = x;
   for (int id : {IDC_ADD_DIRECTORY, IDC_DELETE_DIRECTORY, IDC_DELETE_ALL_DIRECTORIES,
                  IDC_CHECK_ALL_VOLUMES}) {
-    MoveWindow(GetDlgItem(dialog_, id), left, buttonsTop, 100, 22, TRUE);
+    MoveWindow(GetDlgItem(m_dialog, id), left, buttonsTop, 100, 22, TRUE);
     left += 106;
   }
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "row_info_vect.h"
+#include "drawfind/app/row_info_vect.h"
 
 class CDirFilterList {
  public:
@@ -32,7 +32,7 @@ class CDirFilterList {
   void Show(bool visible);
   void Place(int x, int y, int width, int height, int buttonsTop);
 
-  const CRowInfoVect& Rows() const { return rows_; }
+  const CRowInfoVect& Rows() const { return m_rows; }
 
  private:
   bool AddDirectoryRow(const std::wstring& path, uint32_t recordKey);
@@ -40,12 +40,12 @@ class CDirFilterList {
   void SyncCheckBoxes();
   void FinishEditing();
 
-  HWND dialog_ = nullptr;
-  HWND list_ = nullptr;
-  HWND editor_ = nullptr;  // the in-place combo box
-  int editingRow_ = -1;
-  int driveIcon_ = 0;
-  int folderIcon_ = 0;
-  bool syncing_ = false;  // check boxes being set from the rows, not by the user
-  CRowInfoVect rows_;
+  HWND m_dialog = nullptr;
+  HWND m_list = nullptr;
+  HWND m_editor = nullptr;  // the in-place combo box
+  int m_editingRow = -1;
+  int m_driveIcon = 0;
+  int m_folderIcon = 0;
+  bool m_syncing = false;  // check boxes being set from the rows, not by the user
+  CRowInfoVect m_rows;
 };

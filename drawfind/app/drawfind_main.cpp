@@ -4,9 +4,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "drawfind/drawfind_messages.h"
 #include "drawfind/storage/database_store.h"
-#include "drawfind/storage/stored_file.h"
-#include "search_dialog.h"
+#include "drawfind/app/search_dialog.h"
+#include "shared/base/file.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ void StartCompanionTool() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AllowCopyDataFromLowerIntegrity();
-  static drawfind::CDatabaseStore store(drawfind::ExecutableFolder());
+  static drawfind::CDatabaseStore store(base::ExecutableFolder());
   if (HWND running = FindWindowW(nullptr, kDrawfindTitle)) {
-    SendMessageW(running, kShowWindowMessage, 0, 0);
+    SendMessageW(running, drawfind::WM_DRAWFIND_SHOW, 0, 0);
     return 0;
   }
   store.PromoteStagingCopies();

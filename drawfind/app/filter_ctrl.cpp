@@ -1,11 +1,11 @@
-#include "filter_ctrl.h"
+#include "drawfind/app/filter_ctrl.h"
 
 #include <commctrl.h>
 
 #include <initializer_list>
 
-#include "resource.h"
-#include "search_layout.h"
+#include "drawfind/res/resource.h"
+#include "drawfind/app/search_layout.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void EnableAll(HWND dialog, std::initializer_list<int> ids, bool enabled) {
 }  // namespace
 
 void CFilterCtrl::Create(HWND dialog) {
-  dialog_ = dialog;
+  m_dialog = dialog;
   FillList(dialog, IDC_SIZE_COMPARISON, {L"等于", L"大于", L"小于", L"大于等于", L"小于等于"}, 0);
   FillList(dialog, IDC_SIZE_UNIT, {L"B", L"KB", L"MB", L"GB"}, 1);
   FillList(dialog, IDC_TIME_KIND, {L"按创建时间", L"按最近修改时间", L"按最近访问时间"}, 0);
@@ -37,39 +37,39 @@ void CFilterCtrl::Create(HWND dialog) {
   SetDlgItemTextW(dialog, IDC_SIZE_NUMBER, L"0");
   CheckRadioButton(dialog, IDC_TIME_BEFORE_RADIO, IDC_TIME_AFTER_RADIO, IDC_TIME_AFTER_RADIO);
   for (int i = 0; i < kControlCount; ++i) {
-    controls_[i] = GetDlgItem(dialog, kControlIds[i]);
+    m_controls[i] = GetDlgItem(dialog, kControlIds[i]);
     RECT place;
-    GetWindowRect(controls_[i], &place);
+    GetWindowRect(m_controls[i], &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-    templatePlaces_[i] = {place.left, place.top};
+    m_templatePlaces[i] = {place.left, place.top};
   }
   SyncEnabledGroups();
   Show(false);
 }
 
 void CFilterCtrl::Show(bool visible) {
-  for (HWND control : controls_) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+  for (HWND control : m_controls) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
 }
 
 void CFilterCtrl::Place(int clientWidth) {
   RECT button;
-  GetWindowRect(controls_[0], &button);
-  const int shift = FilterPanelShift(clientWidth, templatePlaces_[0].x, button.right - button.left);
+  GetWindowRect(m_controls[0], &button);
+  const int shift = FilterPanelShift(clientWidth, m_templatePlaces[0].x, button.right - button.left);
   for (int i = 0; i < kControlCount; ++i) {
-    SetWindowPos(controls_[i], nullptr, templatePlaces_[i].x + shift, templatePlaces_[i].y, 0, 0,
+    SetWindowPos(m_controls[i], nullptr, m_templatePlaces[i].x + shift, m_templatePlaces[i].y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void CFilterCtrl::SyncEnabledGroups() {
-  EnableAll(dialog_, {IDC_SIZE_COMPARISON, IDC_SIZE_NUMBER, IDC_SIZE_UNIT},
-            IsDlgButtonChecked(dialog_, IDC_SIZE_CHECK) == BST_CHECKED);
-  EnableAll(dialog_,
+  EnableAll(m_dialog, {IDC_SIZE_COMPARISON, IDC_SIZE_NUMBER, IDC_SIZE_UNIT},
+            IsDlgButtonChecked(m_dialog, IDC_SIZE_CHECK) == BST_CHECKED);
+  EnableAll(m_dialog,
             {IDC_TIME_KIND, IDC_TIME_AFTER_RADIO, IDC_TIME_AFTER, IDC_TIME_BEFORE_RADIO,
              IDC_TIME_BEFORE, IDC_TIME_BETWEEN_RADIO, IDC_TIME_BETWEEN_FROM, IDC_TIME_BETWEEN_TO},
-            IsDlgButtonChecked(dialog_, IDC_TIME_CHECK) == BST_CHECKED);
-  EnableAll(dialog_, {IDC_ATTR_NORMAL, IDC_ATTR_HIDDEN, IDC_ATTR_SYSTEM},
-            IsDlgButtonChecked(dialog_, IDC_ATTR_CHECK) == BST_CHECKED);
+            IsDlgButtonChecked(m_dialog, IDC_TIME_CHECK) == BST_CHECKED);
+  EnableAll(m_dialog, {IDC_ATTR_NORMAL, IDC_ATTR_HIDDEN, IDC_ATTR_SYSTEM},
+            IsDlgButtonChecked(m_dialog, IDC_ATTR_CHECK) == BST_CHECKED);
 }
 
 namespace {
@@ -97,30 +97,30 @@ uint64_t PickerTime(HWND dialog, int id, drawfind::LocalDate* date) {
 drawfind::CFilterSettings CFilterCtrl::ReadSettings() const {
   using namespace drawfind;
   CFilterSettings settings;
-  settings.sizeOn = Checked(dialog_, IDC_SIZE_CHECK);
-  settings.sizeComparison = static_cast<SizeComparison>(Selection(dialog_, IDC_SIZE_COMPARISON));
+  settings.sizeOn = Checked(m_dialog, IDC_SIZE_CHECK);
+  settings.sizeComparison = static_cast<SizeComparison>(Selection(m_dialog, IDC_SIZE_COMPARISON));
   wchar_t number[40] = {};
-  GetDlgItemTextW(dialog_, IDC_SIZE_NUMBER, number, 40);
+  GetDlgItemTextW(m_dialog, IDC_SIZE_NUMBER, number, 40);
   settings.sizeNumber = reinterpret_cast<const char16_t*>(number);
-  settings.sizeUnit = static_cast<SizeUnit>(Selection(dialog_, IDC_SIZE_UNIT));
+  settings.sizeUnit = static_cast<SizeUnit>(Selection(m_dialog, IDC_SIZE_UNIT));
 
-  settings.timeOn = Checked(dialog_, IDC_TIME_CHECK);
-  settings.timeKind = static_cast<TimeKind>(Selection(dialog_, IDC_TIME_KIND));
-  settings.timeMode = Checked(dialog_, IDC_TIME_BETWEEN_RADIO) ? TimeMode::kBetween
-                      : Checked(dialog_, IDC_TIME_BEFORE_RADIO) ? TimeMode::kBefore
+  settings.timeOn = Checked(m_dialog, IDC_TIME_CHECK);
+  settings.timeKind = static_cast<TimeKind>(Selection(m_dialog, IDC_TIME_KIND));
+  settings.timeMode = Checked(m_dialog, IDC_TIME_BETWEEN_RADIO) ? TimeMode::kBetween
+                      : Checked(m_dialog, IDC_TIME_BEFORE_RADIO) ? TimeMode::kBefore
                                                                  : TimeMode::kAfter;
   const int firstPicker = settings.timeMode == TimeMode::kBetween ? IDC_TIME_BETWEEN_FROM
                           : settings.timeMode == TimeMode::kBefore ? IDC_TIME_BEFORE
                                                                    : IDC_TIME_AFTER;
-  settings.time1 = PickerTime(dialog_, firstPicker, &settings.date1);
-  settings.time2 = PickerTime(dialog_, IDC_TIME_BETWEEN_TO, nullptr);
+  settings.time1 = PickerTime(m_dialog, firstPicker, &settings.date1);
+  settings.time2 = PickerTime(m_dialog, IDC_TIME_BETWEEN_TO, nullptr);
   SYSTEMTIME today;
   GetLocalTime(&today);
   settings.today = {today.wYear, today.wMonth, today.wDay};
 
-  settings.attributesOn = Checked(dialog_, IDC_ATTR_CHECK);
-  settings.normal = Checked(dialog_, IDC_ATTR_NORMAL);
-  settings.hidden = Checked(dialog_, IDC_ATTR_HIDDEN);
-  settings.system = Checked(dialog_, IDC_ATTR_SYSTEM);
+  settings.attributesOn = Checked(m_dialog, IDC_ATTR_CHECK);
+  settings.normal = Checked(m_dialog, IDC_ATTR_NORMAL);
+  settings.hidden = Checked(m_dialog, IDC_ATTR_HIDDEN);
+  settings.system = Checked(m_dialog, IDC_ATTR_SYSTEM);
   return settings;
 }

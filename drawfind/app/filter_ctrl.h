@@ -20,7 +20,7 @@ class CFilterCtrl {
   drawfind::CFilterSettings ReadSettings() const;
 
  private:
-  HWND dialog_ = nullptr;
-  HWND controls_[kControlCount] = {};
-  POINT templatePlaces_[kControlCount] = {};  // client positions at creation
+  HWND m_dialog = nullptr;
+  HWND m_controls[kControlCount] = {};
+  POINT m_templatePlaces[kControlCount] = {};  // client positions at creation
 };

@@ -1,17 +1,16 @@
-#include "result_list.h"
+#include "drawfind/app/result_list.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include "result_text.h"
+#include "drawfind/app/result_text.h"
+#include "shared/base/wide_text.h"
 
 namespace {
 
 constexpr int kNoExtensionImage = 3;  // the system list's plain document image
 constexpr UINT kFirstShellCommand = 1;
 constexpr UINT kLastShellCommand = 0x7FFF;
-
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 int SystemFileIcon(const std::wstring& path) {
   SHFILEINFOW info{};
@@ -24,7 +23,7 @@ std::wstring TimeText(uint64_t fileTime) {
   FILETIME utc{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)}, local;
   SYSTEMTIME time;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return L"";
-  return Wide(FormatResultTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute}));
+  return base::ToWide(FormatResultTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute}));
 }
 
 void OpenPath(const std::wstring& path, const wchar_t* arguments = nullptr) {
@@ -87,11 +86,11 @@ struct CContextMenuHook {
 
 void CResultList::Attach(HWND dialog, drawfind::CDatabase* database, drawfind::CSearch* search,
                          int driveIcon, int folderIcon) {
-  dialog_ = dialog;
-  database_ = database;
-  search_ = search;
-  driveIcon_ = driveIcon;
-  folderIcon_ = folderIcon;
+  m_dialog = dialog;
+  m_database = database;
+  m_search = search;
+  m_driveIcon = driveIcon;
+  m_folderIcon = folderIcon;
 }
 
 int CResultList::FileIcon(uint8_t* file, const std::wstring& fullPath) {
@@ -107,15 +106,15 @@ int CResultList::FileIcon(uint8_t* file, const std::wstring& fullPath) {
     }
     return icon;
   }
-  drawfind::CExtTable& extensions = database_->exts();
+  drawfind::CExtTable& extensions = m_database->exts();
   if (extensions.Icon(id) == drawfind::kIconUnfetched) extensions.SetIcon(id, SystemFileIcon(fullPath));
   return extensions.Icon(id);
 }
 
 bool CResultList::Fill(int row) {
-  if (row == cachedRow_) return true;
+  if (row == m_cachedRow) return true;
   bool isFolder = false;
-  uint8_t* record = search_->ResultAt(static_cast<size_t>(row), &isFolder);
+  uint8_t* record = m_search->ResultAt(static_cast<size_t>(row), &isFolder);
   if (!record) return false;
   using drawfind::FileRecord;
   using drawfind::FolderRecord;
@@ -123,92 +122,92 @@ bool CResultList::Fill(int row) {
   cache.isFolder = isFolder;
   uint32_t slot, recordNumber;
   if (isFolder) {
-    const uint8_t* parent = database_->FolderParent(record);
+    const uint8_t* parent = m_database->FolderParent(record);
     const uint32_t key = FolderRecord::Key(record);
     slot = key >> 27;
     recordNumber = key & drawfind::kRecordNumberMask;
     cache.isVolumeRoot = parent == nullptr;
-    cache.name = Wide(database_->FolderName(record));
-    cache.folderPath = Wide(database_->FolderPath(parent));
-    cache.icon = cache.isVolumeRoot ? driveIcon_ : folderIcon_;
+    cache.name = base::ToWide(m_database->FolderName(record));
+    cache.folderPath = base::ToWide(m_database->FolderPath(parent));
+    cache.icon = cache.isVolumeRoot ? m_driveIcon : m_folderIcon;
   } else {
-    const uint8_t* parent = database_->FileParent(record);
+    const uint8_t* parent = m_database->FileParent(record);
     slot = parent ? FolderRecord::Key(parent) >> 27 : 0;
     recordNumber = FileRecord::RecordNumber(record);
-    cache.name = Wide(database_->FileName(record));
+    cache.name = base::ToWide(m_database->FileName(record));
     const uint32_t id = FileRecord::ExtensionId(record);
-    if (id != drawfind::kNoExtension) cache.extension = Wide(database_->exts().Text(id));
-    cache.folderPath = Wide(database_->FolderPath(parent));
+    if (id != drawfind::kNoExtension) cache.extension = base::ToWide(m_database->exts().Text(id));
+    cache.folderPath = base::ToWide(m_database->FolderPath(parent));
     cache.icon = FileIcon(record, cache.folderPath + cache.name);
   }
-  drawfind::ReadFileDetails(database_, slot, recordNumber, !isFolder, &cache.details);
-  cache_ = std::move(cache);
-  cachedRow_ = row;
+  drawfind::ReadFileDetails(m_database, slot, recordNumber, !isFolder, &cache.details);
+  m_cache = std::move(cache);
+  m_cachedRow = row;
   return true;
 }
 
 void CResultList::OnGetDisplayInfo(NMLVDISPINFOW& info) {
   LVITEMW& item = info.item;
   if ((item.mask & (LVIF_TEXT | LVIF_IMAGE)) == 0) return;
-  if (item.iSubItem == 0 || cachedRow_ != item.iItem) {
-    cachedRow_ = -1;
+  if (item.iSubItem == 0 || m_cachedRow != item.iItem) {
+    m_cachedRow = -1;
     if (!Fill(item.iItem)) return;
   }
-  if (item.mask & LVIF_IMAGE) item.iImage = cache_.icon;
+  if (item.mask & LVIF_IMAGE) item.iImage = m_cache.icon;
   if (!(item.mask & LVIF_TEXT)) return;
   switch (item.iSubItem) {
-    case 0: textBuffer_ = cache_.name; break;
-    case 1: textBuffer_ = cache_.extension; break;
-    case 2: textBuffer_ = cache_.folderPath; break;
-    case 3: textBuffer_ = cache_.isFolder ? L"" : Wide(FormatFileSize(cache_.details.size)); break;
-    case 4: textBuffer_ = TimeText(cache_.details.created); break;
-    case 5: textBuffer_ = TimeText(cache_.details.modified); break;
+    case 0: m_textBuffer = m_cache.name; break;
+    case 1: m_textBuffer = m_cache.extension; break;
+    case 2: m_textBuffer = m_cache.folderPath; break;
+    case 3: m_textBuffer = m_cache.isFolder ? L"" : base::ToWide(FormatFileSize(m_cache.details.size)); break;
+    case 4: m_textBuffer = TimeText(m_cache.details.created); break;
+    case 5: m_textBuffer = TimeText(m_cache.details.modified); break;
     case 6:
     case 7: return;
     default:
-      MessageBoxW(dialog_, L"default error", nullptr, MB_OK);
+      MessageBoxW(m_dialog, L"default error", nullptr, MB_OK);
       return;
   }
-  lstrcpynW(item.pszText, textBuffer_.c_str(), item.cchTextMax);
+  lstrcpynW(item.pszText, m_textBuffer.c_str(), item.cchTextMax);
 }
 
 void CResultList::Open(int row, int column) {
   if (column > 2 || row < 0) return;
-  cachedRow_ = -1;
+  m_cachedRow = -1;
   if (!Fill(row)) return;
   if (column == 2) {
-    OpenPath(cache_.folderPath);
-  } else if (cache_.isVolumeRoot) {
-    OpenPath(cache_.name);
-  } else if (!cache_.isFolder && cache_.extension.compare(0, 3, L"lnk") == 0) {
-    OpenShortcutTarget(cache_.folderPath + cache_.name);
+    OpenPath(m_cache.folderPath);
+  } else if (m_cache.isVolumeRoot) {
+    OpenPath(m_cache.name);
+  } else if (!m_cache.isFolder && m_cache.extension.compare(0, 3, L"lnk") == 0) {
+    OpenShortcutTarget(m_cache.folderPath + m_cache.name);
   } else {
-    OpenPath(cache_.folderPath + cache_.name);
+    OpenPath(m_cache.folderPath + m_cache.name);
   }
 }
 
 void CResultList::ShowContextMenu(int row) {
-  cachedRow_ = -1;
+  m_cachedRow = -1;
   if (row < 0 || !Fill(row)) return;
   IShellFolder* desktop = nullptr;
   if (FAILED(SHGetDesktopFolder(&desktop))) return;
   PIDLIST_RELATIVE folderId = nullptr;
-  std::wstring itemName = cache_.name;
+  std::wstring itemName = m_cache.name;
   HRESULT found;
-  if (cache_.isVolumeRoot) {
+  if (m_cache.isVolumeRoot) {
     found = SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, reinterpret_cast<PIDLIST_ABSOLUTE*>(&folderId));
     itemName += L'\\';
   } else {
-    found = desktop->ParseDisplayName(dialog_, nullptr, cache_.folderPath.data(), nullptr, &folderId, nullptr);
+    found = desktop->ParseDisplayName(m_dialog, nullptr, m_cache.folderPath.data(), nullptr, &folderId, nullptr);
   }
   IShellFolder* folder = nullptr;
   PIDLIST_RELATIVE itemId = nullptr;
   IContextMenu* menu = nullptr;
   if (SUCCEEDED(found) &&
       SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
-      SUCCEEDED(folder->ParseDisplayName(dialog_, nullptr, itemName.data(), nullptr, &itemId, nullptr))) {
+      SUCCEEDED(folder->ParseDisplayName(m_dialog, nullptr, itemName.data(), nullptr, &itemId, nullptr))) {
     PCUITEMID_CHILD items[] = {itemId};
-    folder->GetUIObjectOf(dialog_, 1, items, IID_IContextMenu, nullptr, reinterpret_cast<void**>(&menu));
+    folder->GetUIObjectOf(m_dialog, 1, items, IID_IContextMenu, nullptr, reinterpret_cast<void**>(&menu));
   }
   if (menu) {
     IContextMenu* chosen = menu;
@@ -225,21 +224,21 @@ void CResultList::ShowContextMenu(int row) {
       CContextMenuHook::menu3 = menu3;
       if (menu2 || menu3) {
         CContextMenuHook::original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::WindowProc)));
+            m_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::WindowProc)));
       }
       POINT cursor;
       GetCursorPos(&cursor);
       const UINT command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y,
-                                          0, dialog_, nullptr);
+                                          0, m_dialog, nullptr);
       if (menu2 || menu3) {
-        SetWindowLongPtrW(dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::original));
+        SetWindowLongPtrW(m_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::original));
       }
       CContextMenuHook::menu2 = nullptr;
       CContextMenuHook::menu3 = nullptr;
       if (command >= kFirstShellCommand) {
         CMINVOKECOMMANDINFO invoke{};
         invoke.cbSize = sizeof invoke;
-        invoke.hwnd = dialog_;
+        invoke.hwnd = m_dialog;
         invoke.lpVerb = MAKEINTRESOURCEA(command - kFirstShellCommand);
         invoke.nShow = SW_SHOWNORMAL;
         chosen->InvokeCommand(&invoke);

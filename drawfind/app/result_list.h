@@ -17,7 +17,7 @@ class CResultList {
   void Open(int row, int column);
   void ShowContextMenu(int row);
   // Forget the cached row: the results changed.
-  void Invalidate() { cachedRow_ = -1; }
+  void Invalidate() { m_cachedRow = -1; }
 
  private:
   // What the first column fetched for a row, reused by the other columns.
@@ -34,12 +34,12 @@ class CResultList {
   bool Fill(int row);
   int FileIcon(uint8_t* file, const std::wstring& fullPath);
 
-  HWND dialog_ = nullptr;
-  drawfind::CDatabase* database_ = nullptr;
-  drawfind::CSearch* search_ = nullptr;
-  int driveIcon_ = 0;
-  int folderIcon_ = 0;
-  int cachedRow_ = -1;
-  CRowCache cache_;
-  std::wstring textBuffer_;  // keeps the text handed to the list alive
+  HWND m_dialog = nullptr;
+  drawfind::CDatabase* m_database = nullptr;
+  drawfind::CSearch* m_search = nullptr;
+  int m_driveIcon = 0;
+  int m_folderIcon = 0;
+  int m_cachedRow = -1;
+  CRowCache m_cache;
+  std::wstring m_textBuffer;  // keeps the text handed to the list alive
 };

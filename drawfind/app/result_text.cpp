@@ -1,4 +1,4 @@
-#include "result_text.h"
+#include "drawfind/app/result_text.h"
 
 #include <cstdio>
 

@@ -26,18 +26,18 @@ class CRowInfoVect {
   // Stores a check box change; a newly checked row makes its volume
   // exclusive (see ApplyExclusivity). Returns true when the flag changed.
   bool SetChecked(size_t row, bool checked);
-  void SetIncludeSubfolders(size_t row, bool include) { rows_[row].includeSubfolders = include; }
+  void SetIncludeSubfolders(size_t row, bool include) { m_rows[row].includeSubfolders = include; }
 
   // Removes a directory row; volume rows stay. True when a row went.
   bool RemoveDirectoryRow(size_t row);
   void RemoveAllDirectoryRows();
   void CheckAllVolumes();
 
-  bool IsVolumeRow(size_t row) const { return row < volumeRowCount_; }
-  size_t VolumeRowCount() const { return volumeRowCount_; }
-  size_t Count() const { return rows_.size(); }
-  size_t Capacity() const { return rows_.capacity(); }
-  const CRowInfo& operator[](size_t row) const { return rows_[row]; }
+  bool IsVolumeRow(size_t row) const { return row < m_volumeRowCount; }
+  size_t VolumeRowCount() const { return m_volumeRowCount; }
+  size_t Count() const { return m_rows.size(); }
+  size_t Capacity() const { return m_rows.capacity(); }
+  const CRowInfo& operator[](size_t row) const { return m_rows[row]; }
 
   // True when every volume row is checked with subfolders: the search then
   // needs no directory filter at all.
@@ -49,6 +49,6 @@ class CRowInfoVect {
   // checking a directory row unchecks its volume row.
   void ApplyExclusivity(size_t checkedRow);
 
-  std::vector<CRowInfo> rows_;
-  size_t volumeRowCount_ = 0;
+  std::vector<CRowInfo> m_rows;
+  size_t m_volumeRowCount = 0;
 };

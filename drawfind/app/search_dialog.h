@@ -6,25 +6,24 @@
 #include <memory>
 #include <thread>
 
-#include "dir_filter_list.h"
+#include "drawfind/drawfind_messages.h"
+#include "drawfind/app/dir_filter_list.h"
 #include "drawfind/database/database.h"
 #include "drawfind/journal/journal_monitor.h"
 #include "drawfind/journal/start_up.h"
 #include "drawfind/storage/database_store.h"
-#include "filter_ctrl.h"
-#include "result_list.h"
-#include "search_layout.h"
+#include "drawfind/app/filter_ctrl.h"
+#include "drawfind/app/result_list.h"
+#include "drawfind/app/search_layout.h"
 
 inline constexpr wchar_t kDrawfindTitle[] = L"Draftix搜图V2.3";
-inline constexpr UINT kShowWindowMessage = WM_USER + 1000;  // 2024, from a second start
-inline constexpr ULONG_PTR kShowCopyDataTag = 1817;         // WM_COPYDATA from other programs
 
 class CDrawfindDlg {
  public:
   // Creates the modeless dialog, centred, with its icons; the database files
   // live in `store`, which outlives the dialog.
   bool Create(HINSTANCE instance, drawfind::CDatabaseStore* store);
-  HWND Window() const { return window_; }
+  HWND Window() const { return m_window; }
   ~CDrawfindDlg();
 
  private:
@@ -47,24 +46,24 @@ class CDrawfindDlg {
   void Search(bool forced);
   void SetResult(LRESULT result);
 
-  HWND window_ = nullptr;
-  HWND statusBar_ = nullptr;
-  HMENU menu_ = nullptr;  // kept after the menu bar is removed: its items carry the state
-  CDirFilterList directoryPanel_;
-  CFilterCtrl filterPanel_;
-  CPanelState panel_ = CPanelState::kNone;
-  int saveTicks_ = 0;
-  int driveIcon_ = 0;
-  int folderIcon_ = 0;
-  drawfind::CDatabaseStore* store_ = nullptr;
-  bool savedThisRun_ = false;
-  std::unique_ptr<drawfind::CUserInterface> interface_;
-  std::unique_ptr<drawfind::CDatabase> database_;
-  std::unique_ptr<drawfind::CSearchView> searchView_;
-  std::unique_ptr<drawfind::CSearch> search_;
-  CResultList resultList_;
-  std::unique_ptr<drawfind::CJournalView> journalView_;
-  std::unique_ptr<drawfind::CJournalMonitor> monitor_;
-  std::unique_ptr<drawfind::CExpiryPrompt> expiryPrompt_;
-  std::thread startUpThread_;
+  HWND m_window = nullptr;
+  HWND m_statusBar = nullptr;
+  HMENU m_menu = nullptr;  // kept after the menu bar is removed: its items carry the state
+  CDirFilterList m_directoryPanel;
+  CFilterCtrl m_filterPanel;
+  CPanelState m_panel = CPanelState::kNone;
+  int m_saveTicks = 0;
+  int m_driveIcon = 0;
+  int m_folderIcon = 0;
+  drawfind::CDatabaseStore* m_store = nullptr;
+  bool m_savedThisRun = false;
+  std::unique_ptr<drawfind::CUserInterface> m_interface;
+  std::unique_ptr<drawfind::CDatabase> m_database;
+  std::unique_ptr<drawfind::CSearchView> m_searchView;
+  std::unique_ptr<drawfind::CSearch> m_search;
+  CResultList m_resultList;
+  std::unique_ptr<drawfind::CJournalView> m_journalView;
+  std::unique_ptr<drawfind::CJournalMonitor> m_monitor;
+  std::unique_ptr<drawfind::CExpiryPrompt> m_expiryPrompt;
+  std::thread m_startUpThread;
 };

@@ -1,4 +1,4 @@
-#include "search_layout.h"
+#include "drawfind/app/search_layout.h"
 
 namespace {
 

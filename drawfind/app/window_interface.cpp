@@ -1,34 +1,33 @@
-#include "window_interface.h"
+#include "drawfind/app/window_interface.h"
 
 #include <commctrl.h>
 
-namespace {
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-}  // namespace
+#include "shared/base/wide_text.h"
+
 
 void CWindowInterface::ShowStatus(const std::u16string& text) {
-  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text)));
+  SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(base::AsWide(text)));
 }
 
 void CWindowInterface::ShowError(const std::u16string& text) {
-  MessageBoxW(nullptr, Wide(text), L"错误", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, base::AsWide(text), L"错误", MB_OK | MB_ICONERROR);
 }
 
 void CWindowInterface::AddVolumeRow(const std::u16string& text, uint32_t rootKey) {
-  SendMessageW(dialog_, kAddVolumeRowMessage, rootKey, reinterpret_cast<LPARAM>(Wide(text)));
+  SendMessageW(m_dialog, drawfind::WM_DRAWFIND_ADD_VOLUME_ROW, rootKey, reinterpret_cast<LPARAM>(base::AsWide(text)));
 }
 
 void CWindowSearchView::ShowStatus(const std::u16string& text) {
-  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text)));
+  SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(base::AsWide(text)));
 }
 
 void CWindowSearchView::SetItemCount(size_t count) {
-  SendMessageW(resultList_, LVM_SETITEMCOUNT, count, 0);
-  InvalidateRect(resultList_, nullptr, FALSE);
+  SendMessageW(m_resultList, LVM_SETITEMCOUNT, count, 0);
+  InvalidateRect(m_resultList, nullptr, FALSE);
 }
 
-void CWindowSearchView::FocusNameBox() { PostMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(nameBox_), TRUE); }
+void CWindowSearchView::FocusNameBox() { PostMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_nameBox), TRUE); }
 
 bool CWindowExpiryPrompt::AskYesNo(const std::u16string& title, const std::u16string& text) {
-  return MessageBoxW(dialog_, Wide(text), Wide(title), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+  return MessageBoxW(m_dialog, base::AsWide(text), base::AsWide(title), MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }

@@ -22,35 +22,35 @@ class CBlockArray {
   };
 
   CBlockArray(CPrivateHeap* heap, uint32_t initialBlocks, uint32_t growBy)
-      : heap_(heap), growBy_(growBy) {
-    blocks_ = static_cast<Block**>(heap_->Allocate(initialBlocks * sizeof(Block*)));
-    if (blocks_) capacity_ = initialBlocks;
+      : m_heap(heap), m_growBy(growBy) {
+    m_blocks = static_cast<Block**>(m_heap->Allocate(initialBlocks * sizeof(Block*)));
+    if (m_blocks) m_capacity = initialBlocks;
     InsertBlock(0);
   }
   ~CBlockArray() {
-    for (uint32_t i = 0; i < blockCount_; ++i) heap_->Free(blocks_[i]);
-    heap_->Free(blocks_);
+    for (uint32_t i = 0; i < m_blockCount; ++i) m_heap->Free(m_blocks[i]);
+    m_heap->Free(m_blocks);
   }
   CBlockArray(const CBlockArray&) = delete;
   CBlockArray& operator=(const CBlockArray&) = delete;
 
-  size_t Count() const { return count_; }
-  uint32_t BlockCount() const { return blockCount_; }
-  Block* BlockAt(uint32_t i) const { return blocks_[i]; }
+  size_t Count() const { return m_count; }
+  uint32_t BlockCount() const { return m_blockCount; }
+  Block* BlockAt(uint32_t i) const { return m_blocks[i]; }
   size_t BytesReserved() const {
-    return capacity_ * sizeof(Block*) + static_cast<size_t>(blockCount_) * sizeof(Block);
+    return m_capacity * sizeof(Block*) + static_cast<size_t>(m_blockCount) * sizeof(Block);
   }
 
   // Puts the entry at the end of the last block, starting a new last block when it is full.
   bool Append(const T& value) {
-    if (blockCount_ == 0) return false;
-    Block* last = blocks_[blockCount_ - 1];
+    if (m_blockCount == 0) return false;
+    Block* last = m_blocks[m_blockCount - 1];
     if (last->end == N) {
-      if (!InsertBlock(blockCount_)) return false;
-      last = blocks_[blockCount_ - 1];
+      if (!InsertBlock(m_blockCount)) return false;
+      last = m_blocks[m_blockCount - 1];
     }
     last->slots[last->end++] = value;
-    ++count_;
+    ++m_count;
     return true;
   }
 
@@ -61,17 +61,17 @@ class CBlockArray {
   bool LowerBound(const Less& less, uint32_t* block, uint32_t* slot) const {
     // Only a sole block can be empty, so the blocks' last entries are in order: binary search
     // finds the same first block a walk over the blocks would.
-    uint32_t lo = 0, hi = blockCount_;
+    uint32_t lo = 0, hi = m_blockCount;
     while (lo < hi) {
       uint32_t mid = lo + (hi - lo) / 2;
-      Block* k = blocks_[mid];
+      Block* k = m_blocks[mid];
       if (k->first == k->end || less(k->slots[k->end - 1]))
         lo = mid + 1;
       else
         hi = mid;
     }
-    if (lo == blockCount_) return false;
-    Block* k = blocks_[lo];
+    if (lo == m_blockCount) return false;
+    Block* k = m_blocks[lo];
     uint32_t first = k->first, last = k->end - 1;
     while (first < last) {
       uint32_t mid = first + (last - first) / 2;
@@ -95,34 +95,34 @@ class CBlockArray {
 
   // Inserts before slot `slot` of block `b` (slot in first..end-1), keeping order.
   bool InsertAt(uint32_t b, uint32_t slot, const T& value) {
-    Block* k = blocks_[b];
+    Block* k = m_blocks[b];
     if (!k->HasRoom()) {
-      bool first = b == 0, last = b + 1 == blockCount_;
-      Block* prev = first ? nullptr : blocks_[b - 1];
-      Block* next = last ? nullptr : blocks_[b + 1];
+      bool first = b == 0, last = b + 1 == m_blockCount;
+      Block* prev = first ? nullptr : m_blocks[b - 1];
+      Block* next = last ? nullptr : m_blocks[b + 1];
       if (prev && prev->HasRoom()) {
         // At the front position the new entry itself belongs at the end of the previous block.
         if (slot == k->first) return PushBack(prev, value);
         PushBack(prev, k->slots[k->first]);
         ++k->first;
-        --count_;
+        --m_count;
       } else if (next && next->HasRoom()) {
         PushFront(next, k->slots[k->end - 1]);
         --k->end;
-        --count_;
+        --m_count;
         if (slot > k->end) slot = k->end;
       } else {
         return SplitAndInsert(b, slot, value, !first && !last);
       }
     }
     InsertWithRoom(k, slot, value);
-    ++count_;
+    ++m_count;
     return true;
   }
 
   // Removes the entry at slot `slot` of block `b`, closing the gap on the side with less room.
   void EraseAt(uint32_t b, uint32_t slot) {
-    Block* k = blocks_[b];
+    Block* k = m_blocks[b];
     if (k->first < N - k->end) {
       std::memmove(&k->slots[k->first + 1], &k->slots[k->first], (slot - k->first) * sizeof(T));
       ++k->first;
@@ -130,12 +130,12 @@ class CBlockArray {
       std::memmove(&k->slots[slot], &k->slots[slot + 1], (k->end - slot - 1) * sizeof(T));
       --k->end;
     }
-    --count_;
+    --m_count;
     if (k->first == k->end) {
-      if (blockCount_ > 1) {
-        heap_->Free(k);
-        std::memmove(&blocks_[b], &blocks_[b + 1], (blockCount_ - b - 1) * sizeof(Block*));
-        --blockCount_;
+      if (m_blockCount > 1) {
+        m_heap->Free(k);
+        std::memmove(&m_blocks[b], &m_blocks[b + 1], (m_blockCount - b - 1) * sizeof(Block*));
+        --m_blockCount;
       } else {
         k->first = k->end = 0;
       }
@@ -145,18 +145,18 @@ class CBlockArray {
   // Keeps the entries for which keep(entry) holds, in order, each block keeping its own.
   template <typename Keep>
   void RemoveIf(const Keep& keep) {
-    for (uint32_t b = 0; b < blockCount_;) {
-      Block* k = blocks_[b];
+    for (uint32_t b = 0; b < m_blockCount;) {
+      Block* k = m_blocks[b];
       uint32_t out = k->first;
       for (uint32_t i = k->first; i < k->end; ++i) {
         if (keep(k->slots[i])) k->slots[out++] = k->slots[i];
       }
-      count_ -= k->end - out;
+      m_count -= k->end - out;
       k->end = out;
-      if (k->first == k->end && blockCount_ > 1) {
-        heap_->Free(k);
-        std::memmove(&blocks_[b], &blocks_[b + 1], (blockCount_ - b - 1) * sizeof(Block*));
-        --blockCount_;
+      if (k->first == k->end && m_blockCount > 1) {
+        m_heap->Free(k);
+        std::memmove(&m_blocks[b], &m_blocks[b + 1], (m_blockCount - b - 1) * sizeof(Block*));
+        --m_blockCount;
         continue;
       }
       ++b;
@@ -165,8 +165,8 @@ class CBlockArray {
 
   template <typename Visit>
   void ForEach(const Visit& visit) const {
-    for (uint32_t b = 0; b < blockCount_; ++b) {
-      Block* k = blocks_[b];
+    for (uint32_t b = 0; b < m_blockCount; ++b) {
+      Block* k = m_blocks[b];
       for (uint32_t i = k->first; i < k->end; ++i) visit(k->slots[i]);
     }
   }
@@ -174,16 +174,16 @@ class CBlockArray {
   // Rewrites the entries in order with next(), blocks keeping their fill.
   template <typename Next>
   void Refill(const Next& next) {
-    for (uint32_t b = 0; b < blockCount_; ++b) {
-      Block* k = blocks_[b];
+    for (uint32_t b = 0; b < m_blockCount; ++b) {
+      Block* k = m_blocks[b];
       for (uint32_t i = k->first; i < k->end; ++i) k->slots[i] = next();
     }
   }
 
   // Rewrites the entries in order from `values` (Count() of them), blocks keeping their fill.
   void Overwrite(const T* values) {
-    for (uint32_t b = 0; b < blockCount_; ++b) {
-      Block* k = blocks_[b];
+    for (uint32_t b = 0; b < m_blockCount; ++b) {
+      Block* k = m_blocks[b];
       std::memcpy(&k->slots[k->first], values, k->Count() * sizeof(T));
       values += k->Count();
     }
@@ -208,7 +208,7 @@ class CBlockArray {
       --k->end;
     }
     k->slots[k->end++] = value;
-    ++count_;
+    ++m_count;
     return true;
   }
   void PushFront(Block* k, const T& value) {
@@ -218,7 +218,7 @@ class CBlockArray {
       ++k->end;
     }
     k->slots[--k->first] = value;
-    ++count_;
+    ++m_count;
   }
 
   // Full block and no neighbour with room: a new block takes part of the entries.
@@ -226,8 +226,8 @@ class CBlockArray {
     if (middle && slot > N / 2 - 1) {
       // New block in front takes the entries before the position.
       if (!InsertBlock(b)) return false;
-      Block* fresh = blocks_[b];
-      Block* k = blocks_[b + 1];
+      Block* fresh = m_blocks[b];
+      Block* k = m_blocks[b + 1];
       uint32_t start = (N - slot) / 2;
       std::memcpy(&fresh->slots[start], &k->slots[0], slot * sizeof(T));
       fresh->first = start;
@@ -236,8 +236,8 @@ class CBlockArray {
       k->slots[--k->first] = value;
     } else {
       if (!InsertBlock(b + 1)) return false;
-      Block* k = blocks_[b];
-      Block* fresh = blocks_[b + 1];
+      Block* k = m_blocks[b];
+      Block* fresh = m_blocks[b + 1];
       uint32_t start = slot / 2;
       std::memcpy(&fresh->slots[start], &k->slots[slot], (N - slot) * sizeof(T));
       fresh->first = start;
@@ -245,15 +245,15 @@ class CBlockArray {
       k->end = slot;
       k->slots[k->end++] = value;
     }
-    ++count_;
+    ++m_count;
     return true;
   }
 
   // An entry sorting after every entry goes to the end of the last block.
   bool AppendAfterAll(const T& value) {
-    Block* last = blocks_[blockCount_ - 1];
+    Block* last = m_blocks[m_blockCount - 1];
     if (last->end == N) {
-      Block* prev = blockCount_ > 1 ? blocks_[blockCount_ - 2] : nullptr;
+      Block* prev = m_blockCount > 1 ? m_blocks[m_blockCount - 2] : nullptr;
       if (last->first > 0) {
         std::memmove(&last->slots[last->first - 1], &last->slots[last->first],
                      last->Count() * sizeof(T));
@@ -261,13 +261,13 @@ class CBlockArray {
         --last->end;
       } else if (prev && prev->HasRoom()) {
         PushBack(prev, last->slots[0]);
-        --count_;
+        --m_count;
         std::memmove(&last->slots[0], &last->slots[1], (N - 1) * sizeof(T));
         --last->end;
       } else {
-        if (!InsertBlock(blockCount_)) return false;
-        Block* full = blocks_[blockCount_ - 2];
-        last = blocks_[blockCount_ - 1];
+        if (!InsertBlock(m_blockCount)) return false;
+        Block* full = m_blocks[m_blockCount - 2];
+        last = m_blocks[m_blockCount - 1];
         std::memcpy(&last->slots[N / 4], &full->slots[N / 2], (N / 2) * sizeof(T));
         last->first = N / 4;
         last->end = N / 4 + N / 2;
@@ -275,33 +275,33 @@ class CBlockArray {
       }
     }
     last->slots[last->end++] = value;
-    ++count_;
+    ++m_count;
     return true;
   }
 
   bool InsertBlock(uint32_t at) {
-    if (blockCount_ == capacity_) {
-      auto* grown = static_cast<Block**>(heap_->Reallocate(blocks_, capacity_ * sizeof(Block*),
-                                                           (capacity_ + growBy_) * sizeof(Block*)));
+    if (m_blockCount == m_capacity) {
+      auto* grown = static_cast<Block**>(m_heap->Reallocate(m_blocks, m_capacity * sizeof(Block*),
+                                                           (m_capacity + m_growBy) * sizeof(Block*)));
       if (!grown) return false;
-      blocks_ = grown;
-      capacity_ += growBy_;
+      m_blocks = grown;
+      m_capacity += m_growBy;
     }
-    auto* block = static_cast<Block*>(heap_->Allocate(sizeof(Block)));
+    auto* block = static_cast<Block*>(m_heap->Allocate(sizeof(Block)));
     if (!block) return false;
     block->first = block->end = 0;
-    std::memmove(&blocks_[at + 1], &blocks_[at], (blockCount_ - at) * sizeof(Block*));
-    blocks_[at] = block;
-    ++blockCount_;
+    std::memmove(&m_blocks[at + 1], &m_blocks[at], (m_blockCount - at) * sizeof(Block*));
+    m_blocks[at] = block;
+    ++m_blockCount;
     return true;
   }
 
-  CPrivateHeap* heap_;
-  uint32_t growBy_;
-  Block** blocks_ = nullptr;
-  uint32_t blockCount_ = 0;
-  uint32_t capacity_ = 0;
-  size_t count_ = 0;
+  CPrivateHeap* m_heap;
+  uint32_t m_growBy;
+  Block** m_blocks = nullptr;
+  uint32_t m_blockCount = 0;
+  uint32_t m_capacity = 0;
+  size_t m_count = 0;
 };
 
 }  // namespace drawfind

@@ -52,11 +52,11 @@ class CFolderComparator final : public CRecordComparator {
 
 class CFileComparator final : public CRecordComparator {
  public:
-  explicit CFileComparator(const CExtTable* exts) : exts_(exts) {}
+  explicit CFileComparator(const CExtTable* exts) : m_exts(exts) {}
   int Compare(const uint8_t* a, const uint8_t* b) const override;
 
  private:
-  const CExtTable* exts_;
+  const CExtTable* m_exts;
 };
 
 // How a name splits into base name and extension: the last dot, unless a space comes after it,
@@ -99,7 +99,7 @@ class CDatabase {
   bool AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t parentReference,
                         uint32_t attributes, const char16_t* name, uint32_t nameUnits);
 
-  uint8_t* Folder(uint32_t reference) const { return folderPool_->Resolve(reference); }
+  uint8_t* Folder(uint32_t reference) const { return m_folderPool->Resolve(reference); }
   // The parent folder record of a folder or file record (after linking), or nullptr.
   uint8_t* FolderParent(const uint8_t* folder) const {
     return Folder(FolderRecord::Parent(folder));
@@ -111,24 +111,24 @@ class CDatabase {
   // Shown name of a file: base name, and "." with the extension when it has one.
   std::u16string FileName(const uint8_t* file) const;
 
-  CPrivateHeap& heap() { return *heap_; }
-  CMemoryPool& folderPool() { return *folderPool_; }
-  CMemoryPool& filePool() { return *filePool_; }
-  CNameList& folders() { return *folders_; }
-  CNameList& files() { return *files_; }
-  CRecordMap& map() { return *map_; }
-  CExtTable& exts() { return *exts_; }
-  CVolumeSlot& slot(uint32_t i) { return slots_[i]; }
-  std::recursive_mutex& lock() { return databaseLock_; }
-  CUserInterface* ui() { return ui_; }
+  CPrivateHeap& heap() { return *m_heap; }
+  CMemoryPool& folderPool() { return *m_folderPool; }
+  CMemoryPool& filePool() { return *m_filePool; }
+  CNameList& folders() { return *m_folders; }
+  CNameList& files() { return *m_files; }
+  CRecordMap& map() { return *m_map; }
+  CExtTable& exts() { return *m_exts; }
+  CVolumeSlot& slot(uint32_t i) { return m_slots[i]; }
+  std::recursive_mutex& lock() { return m_databaseLock; }
+  CUserInterface* ui() { return m_ui; }
 
   std::atomic<bool> ready{false};
   std::atomic<bool> monitoringOff{false};
 
   // Bytes held by pools, lists, map and extension table.
-  size_t BytesInUse() const { return heap_->BytesInUse(); }
+  size_t BytesInUse() const { return m_heap->BytesInUse(); }
   // Records the scan left out: numbers beyond 27 bits, names too long, self-parented folders.
-  size_t SkippedRecords() const { return skipped_; }
+  size_t SkippedRecords() const { return m_skipped; }
 
   // Deepest folder chain walked; a longer one is taken as a loop in damaged data.
   static constexpr int kMaxDepth = 4096;
@@ -137,25 +137,25 @@ class CDatabase {
   bool OpenJournal(CVolumeDevice* device, CVolumeSlot& slot);
   bool AppendMap(uint32_t key, uint32_t reference);
 
-  CUserInterface* ui_;
-  std::unique_ptr<CPrivateHeap> heap_;
-  std::unique_ptr<CMemoryPool> folderPool_;
-  std::unique_ptr<CMemoryPool> filePool_;
-  std::unique_ptr<CExtTable> exts_;
-  CFolderComparator folderComparator_;
-  CFileComparator fileComparator_;
-  std::unique_ptr<CNameList> folders_;
-  std::unique_ptr<CNameList> files_;
-  std::unique_ptr<CRecordMap> map_;
-  CVolumeSlot slots_[kVolumeSlots];
-  std::recursive_mutex databaseLock_;
-  uint32_t lastMapKey_ = 0;
-  bool mapEmpty_ = true;
-  size_t skipped_ = 0;
+  CUserInterface* m_ui;
+  std::unique_ptr<CPrivateHeap> m_heap;
+  std::unique_ptr<CMemoryPool> m_folderPool;
+  std::unique_ptr<CMemoryPool> m_filePool;
+  std::unique_ptr<CExtTable> m_exts;
+  CFolderComparator m_folderComparator;
+  CFileComparator m_fileComparator;
+  std::unique_ptr<CNameList> m_folders;
+  std::unique_ptr<CNameList> m_files;
+  std::unique_ptr<CRecordMap> m_map;
+  CVolumeSlot m_slots[kVolumeSlots];
+  std::recursive_mutex m_databaseLock;
+  uint32_t m_lastMapKey = 0;
+  bool m_mapEmpty = true;
+  size_t m_skipped = 0;
   // Recently found extension ids by a hash of the folded text; checked against the table's text,
   // so a stale entry only costs a lookup. Most files share a few dozen extensions.
   static constexpr uint32_t kExtCacheSize = 64;
-  int32_t extCache_[kExtCacheSize] = {};
+  int32_t m_extCache[kExtCacheSize] = {};
 };
 
 // Walks one FSCTL_ENUM_USN_DATA output (8-byte next reference, then USN_RECORD_V2 records) and

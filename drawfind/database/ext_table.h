@@ -14,7 +14,7 @@ constexpr int32_t kIconBuiltin = -2;
 
 class CExtTable {
  public:
-  explicit CExtTable(CPrivateHeap* heap) : heap_(heap) {}
+  explicit CExtTable(CPrivateHeap* heap) : m_heap(heap) {}
   ~CExtTable() { Clear(); }
   CExtTable(const CExtTable&) = delete;
   CExtTable& operator=(const CExtTable&) = delete;
@@ -28,14 +28,14 @@ class CExtTable {
   // As Find; a missing text gets the next id, icon slot -3. -1 only when memory fails.
   int32_t FindOrAdd(char16_t* text, uint32_t length);
 
-  uint32_t Count() const { return count_; }
+  uint32_t Count() const { return m_count; }
   std::u16string Text(uint32_t id) const;
-  const char16_t* TextData(uint32_t id) const { return rows_[id].text; }
-  uint32_t TextLength(uint32_t id) const { return rows_[id].length; }
-  int32_t Icon(uint32_t id) const { return rows_[id].icon; }
-  void SetIcon(uint32_t id, int32_t icon) { rows_[id].icon = icon; }
+  const char16_t* TextData(uint32_t id) const { return m_rows[id].text; }
+  uint32_t TextLength(uint32_t id) const { return m_rows[id].length; }
+  int32_t Icon(uint32_t id) const { return m_rows[id].icon; }
+  void SetIcon(uint32_t id, int32_t icon) { m_rows[id].icon = icon; }
   // Id at position i of the sorted index (ascending code-unit order).
-  uint32_t SortedId(uint32_t i) const { return index_[i].id; }
+  uint32_t SortedId(uint32_t i) const { return m_index[i].id; }
 
   // Code-unit order of two ids' texts.
   int CompareTexts(uint32_t a, uint32_t b) const;
@@ -56,11 +56,11 @@ class CExtTable {
   bool Narrow(const char16_t* text, uint32_t length, uint32_t* id, uint32_t* position) const;
   bool Add(const char16_t* text, uint32_t length, int32_t icon, uint32_t position);
 
-  CPrivateHeap* heap_;
-  Row* rows_ = nullptr;
-  IndexEntry* index_ = nullptr;
-  uint32_t count_ = 0;
-  uint32_t capacity_ = 0;
+  CPrivateHeap* m_heap;
+  Row* m_rows = nullptr;
+  IndexEntry* m_index = nullptr;
+  uint32_t m_count = 0;
+  uint32_t m_capacity = 0;
 };
 
 }  // namespace drawfind

@@ -21,7 +21,7 @@ class CMemoryPool {
   // nullptr when the heap fails or size exceeds a page; *reference receives the pool reference.
   uint8_t* Allocate(uint32_t size, uint32_t* reference = nullptr);
   uint8_t* Resolve(uint32_t reference) const {
-    return reference >= kOrphanRef ? nullptr : pages_[reference >> 16] + (reference & 0xFFFF);
+    return reference >= kOrphanRef ? nullptr : m_pages[reference >> 16] + (reference & 0xFFFF);
   }
   // True when the reference names a byte inside an allocated page (checks stored references).
   bool Contains(uint32_t reference) const;
@@ -29,18 +29,18 @@ class CMemoryPool {
   // count; meant for tests and tools, not for hot paths).
   uint32_t ReferenceOf(const uint8_t* record) const;
 
-  uint32_t PageCount() const { return pageCount_; }
-  uint32_t FillLevel() const { return fill_; }
-  size_t BytesReserved() const { return static_cast<size_t>(pageCount_) * kPageSize; }
+  uint32_t PageCount() const { return m_pageCount; }
+  uint32_t FillLevel() const { return m_fill; }
+  size_t BytesReserved() const { return static_cast<size_t>(m_pageCount) * kPageSize; }
 
  private:
   bool AddPage();
 
-  CPrivateHeap* heap_;
-  uint8_t** pages_ = nullptr;
-  uint32_t pageCount_ = 0;
-  uint32_t pageCapacity_ = 0;
-  uint32_t fill_ = 0;
+  CPrivateHeap* m_heap;
+  uint8_t** m_pages = nullptr;
+  uint32_t m_pageCount = 0;
+  uint32_t m_pageCapacity = 0;
+  uint32_t m_fill = 0;
 };
 
 }  // namespace drawfind

@@ -22,10 +22,10 @@ class CNameList {
   using Blocks = CBlockArray<uint8_t*, kBlockSlots>;
 
   CNameList(CPrivateHeap* heap, const CRecordComparator* comparator)
-      : blocks_(heap, 16, 32), comparator_(comparator) {}
+      : m_blocks(heap, 16, 32), m_comparator(comparator) {}
 
-  size_t Count() const { return blocks_.Count(); }
-  bool Append(uint8_t* record) { return blocks_.Append(record); }
+  size_t Count() const { return m_blocks.Count(); }
+  bool Append(uint8_t* record) { return m_blocks.Append(record); }
   // Sorted insert by the list's comparator.
   bool Insert(uint8_t* record);
   // Removes the entry that compares equal to the probe and has the same first 32-bit word
@@ -34,30 +34,30 @@ class CNameList {
 
   template <typename Visit>
   void ForEach(const Visit& visit) const {
-    blocks_.ForEach(visit);
+    m_blocks.ForEach(visit);
   }
   template <typename Keep>
   void RemoveIf(const Keep& keep) {
-    blocks_.RemoveIf(keep);
+    m_blocks.RemoveIf(keep);
   }
   // Copies the pointers out in order (room for Count()) and back after they were reordered.
   void CopyOut(uint8_t** out) const;
-  void Overwrite(uint8_t* const* records) { blocks_.Overwrite(records); }
+  void Overwrite(uint8_t* const* records) { m_blocks.Overwrite(records); }
   // Rewrites the entries in order with next().
   template <typename Next>
   void Refill(const Next& next) {
-    blocks_.Refill(next);
+    m_blocks.Refill(next);
   }
 
-  const Blocks& blocks() const { return blocks_; }
-  std::recursive_mutex& lock() { return lock_; }
-  const CRecordComparator* comparator() const { return comparator_; }
-  size_t BytesReserved() const { return blocks_.BytesReserved(); }
+  const Blocks& blocks() const { return m_blocks; }
+  std::recursive_mutex& lock() { return m_lock; }
+  const CRecordComparator* comparator() const { return m_comparator; }
+  size_t BytesReserved() const { return m_blocks.BytesReserved(); }
 
  private:
-  Blocks blocks_;
-  const CRecordComparator* comparator_;
-  std::recursive_mutex lock_;
+  Blocks m_blocks;
+  const CRecordComparator* m_comparator;
+  std::recursive_mutex m_lock;
 };
 
 }  // namespace drawfind

@@ -27,14 +27,14 @@ class CPrivateHeap {
   void Destroy();
 
   // Bytes currently held by live allocations (for memory figures).
-  size_t BytesInUse() const { return bytesInUse_; }
+  size_t BytesInUse() const { return m_bytesInUse; }
 
  private:
   void ReportFailure(const char16_t* message, unsigned long code);
 
-  CUserInterface* ui_;
-  void* handle_ = nullptr;
-  size_t bytesInUse_ = 0;
+  CUserInterface* m_ui;
+  void* m_handle = nullptr;
+  size_t m_bytesInUse = 0;
 };
 
 }  // namespace drawfind

@@ -21,12 +21,12 @@ class CRecordMap {
   static constexpr uint32_t kBlockSlots = 1024;
   using Blocks = CBlockArray<MapEntry, kBlockSlots>;
 
-  explicit CRecordMap(CPrivateHeap* heap) : blocks_(heap, 32, 32) {}
+  explicit CRecordMap(CPrivateHeap* heap) : m_blocks(heap, 32, 32) {}
 
   // Entries whose value is not null.
-  size_t Count() const { return blocks_.Count() - removed_; }
+  size_t Count() const { return m_blocks.Count() - m_removed; }
   // Keys must arrive in rising order (scan, load).
-  bool Append(uint32_t key, uint32_t value) { return blocks_.Append({key, value}); }
+  bool Append(uint32_t key, uint32_t value) { return m_blocks.Append({key, value}); }
   bool InsertOrReplace(uint32_t key, uint32_t value);
   // The entry of the key, or nullptr.
   MapEntry* Find(uint32_t key) const;
@@ -35,13 +35,13 @@ class CRecordMap {
 
   template <typename Visit>
   void ForEach(const Visit& visit) const {
-    blocks_.ForEach(visit);
+    m_blocks.ForEach(visit);
   }
-  size_t BytesReserved() const { return blocks_.BytesReserved(); }
+  size_t BytesReserved() const { return m_blocks.BytesReserved(); }
 
  private:
-  Blocks blocks_;
-  size_t removed_ = 0;
+  Blocks m_blocks;
+  size_t m_removed = 0;
 };
 
 }  // namespace drawfind

@@ -39,7 +39,7 @@ JournalAction DecideJournalAction(uint32_t reason);
 class CJournalApplier {
  public:
   // `view` may be null (no window: the command-line tool, tests).
-  CJournalApplier(CDatabase* database, CJournalView* view) : database_(database), view_(view) {}
+  CJournalApplier(CDatabase* database, CJournalView* view) : m_database(database), m_view(view) {}
 
   // Applies one record of volume `slot`; true when the database changed. Takes the list locks
   // it needs; the caller holds the database lock (or is alone, as the catch-up is).
@@ -63,10 +63,10 @@ class CJournalApplier {
   void Reparent(uint32_t from, uint32_t to);
   void TellView(bool folder, const char16_t* name, uint32_t nameUnits);
 
-  CDatabase* database_;
-  CJournalView* view_;
+  CDatabase* m_database;
+  CJournalView* m_view;
   // The folder record (pool reference) most recently taken out by a rename's old name.
-  uint32_t renamedFolder_ = kNullRef;
+  uint32_t m_renamedFolder = kNullRef;
 };
 
 }  // namespace drawfind

@@ -59,15 +59,15 @@ class CJournalMonitor {
   void ReportFailure(uint32_t slot, uint32_t error);
   void RecreateJournal(uint32_t slot);
 
-  CDatabase* database_;
-  CJournalApplier applier_;
-  std::thread readers_[kVolumeSlots];
-  std::mt19937 random_;
-  uint32_t delayMinimumMs_ = 1000;
-  uint32_t delaySpreadMs_ = 1000;
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
-  bool stopping_ = false;
+  CDatabase* m_database;
+  CJournalApplier m_applier;
+  std::thread m_readers[kVolumeSlots];
+  std::mt19937 m_random;
+  uint32_t m_delayMinimumMs = 1000;
+  uint32_t m_delaySpreadMs = 1000;
+  std::mutex m_stopMutex;
+  std::condition_variable m_stopSignal;
+  bool m_stopping = false;
 };
 
 }  // namespace drawfind

@@ -17,8 +17,8 @@ class CAsciiAutomaton {
   bool Build(const std::vector<std::u16string>& terms, bool matchCase);
   // True when every term occurs in the packed name (three-byte groups break a match).
   bool Matches(const uint8_t* packed, uint32_t length) const {
-    const uint16_t* table = next_.data();
-    const uint64_t* out = output_.data();
+    const uint16_t* table = m_next.data();
+    const uint64_t* out = m_output.data();
     uint64_t seen = 0;
     uint32_t state = 0;
     for (uint32_t i = 0; i < length; ++i) {
@@ -31,14 +31,14 @@ class CAsciiAutomaton {
       state = table[state * 128 + b];
       seen |= out[state];
     }
-    return (seen & all_) == all_;
+    return (seen & m_all) == m_all;
   }
-  size_t StateCount() const { return output_.size(); }
+  size_t StateCount() const { return m_output.size(); }
 
  private:
-  std::vector<uint16_t> next_;    // 128 transitions per state
-  std::vector<uint64_t> output_;  // terms ending at the state, through its failure links
-  uint64_t all_ = 0;
+  std::vector<uint16_t> m_next;    // 128 transitions per state
+  std::vector<uint64_t> m_output;  // terms ending at the state, through its failure links
+  uint64_t m_all = 0;
 };
 
 }  // namespace drawfind

@@ -18,30 +18,30 @@ class COutVector {
   COutVector& operator=(const COutVector&) = delete;
 
   bool PushBack(uint8_t* record) {
-    size_t block = count_ >> 14;
-    if (block == blockCount_ && !AddBlock()) return false;
-    blocks_[block][count_ & 0x3FFF] = record;
-    ++count_;
+    size_t block = m_count >> 14;
+    if (block == m_blockCount && !AddBlock()) return false;
+    m_blocks[block][m_count & 0x3FFF] = record;
+    ++m_count;
     return true;
   }
-  uint8_t* At(size_t i) const { return blocks_[i >> 14][i & 0x3FFF]; }
-  void Set(size_t i, uint8_t* record) { blocks_[i >> 14][i & 0x3FFF] = record; }
-  size_t Count() const { return count_; }
+  uint8_t* At(size_t i) const { return m_blocks[i >> 14][i & 0x3FFF]; }
+  void Set(size_t i, uint8_t* record) { m_blocks[i >> 14][i & 0x3FFF] = record; }
+  size_t Count() const { return m_count; }
   // Count to 0, blocks kept.
-  void Reset() { count_ = 0; }
+  void Reset() { m_count = 0; }
   // Reset, and free every block but the first.
   void Clear();
   // Keeps the first n entries (the filter writes kept results back in order).
-  void Truncate(size_t n) { count_ = n < count_ ? n : count_; }
+  void Truncate(size_t n) { m_count = n < m_count ? n : m_count; }
 
  private:
   bool AddBlock();
 
-  CPrivateHeap* heap_;
-  uint8_t*** blocks_ = nullptr;
-  size_t blockCount_ = 0;
-  size_t capacity_ = 0;
-  size_t count_ = 0;
+  CPrivateHeap* m_heap;
+  uint8_t*** m_blocks = nullptr;
+  size_t m_blockCount = 0;
+  size_t m_capacity = 0;
+  size_t m_count = 0;
 };
 
 }  // namespace drawfind

@@ -17,7 +17,7 @@ class CPairFilter {
   // Picks the longest literal run (no '?' or '*') of the query's terms and patterns; `fold` when
   // the query is folded (A-Z then also pass for a-z). Off when no run is found.
   void Build(const CQuery& query, bool fold);
-  bool on() const { return on_; }
+  bool on() const { return m_on; }
   // False only when the name cannot match.
   bool MayMatch(const uint8_t* packed, uint32_t length) const {
     if (length < 8) return MayMatchBytes(packed, length);
@@ -27,9 +27,9 @@ class CPairFilter {
       if (at + 8 > length) at = length - 8;
       uint64_t word;
       std::memcpy(&word, packed + at, 8);
-      uint64_t second = EqualBytes(word | secondFold_, secondBytes_);
-      if (single_ ? second != 0
-                  : ((EqualBytes(word | firstFold_, firstBytes_) << 8) & second) != 0) {
+      uint64_t second = EqualBytes(word | m_secondFold, m_secondBytes);
+      if (m_single ? second != 0
+                  : ((EqualBytes(word | m_firstFold, m_firstBytes) << 8) & second) != 0) {
         return true;
       }
       if (at + 8 == length) return false;
@@ -47,22 +47,22 @@ class CPairFilter {
   bool MayMatchBytes(const uint8_t* packed, uint32_t length) const {
     // Bit 0 of a byte's class: it may stand for the first byte; bit 1: for the second. A single
     // byte has only the second.
-    uint8_t previous = single_ ? 2 : 0, hit = 0;
+    uint8_t previous = m_single ? 2 : 0, hit = 0;
     for (uint32_t i = 0; i < length; ++i) {
-      uint8_t c = classes_[packed[i]];
+      uint8_t c = m_classes[packed[i]];
       hit |= previous & c;
-      previous = static_cast<uint8_t>(c << 1 | (single_ ? 2 : 0));
+      previous = static_cast<uint8_t>(c << 1 | (m_single ? 2 : 0));
     }
     return hit != 0;
   }
 
-  bool on_ = false;
-  bool single_ = false;
-  uint8_t classes_[256] = {};
+  bool m_on = false;
+  bool m_single = false;
+  uint8_t m_classes[256] = {};
   // The pair's bytes repeated in every byte of a word, and 0x20 in every byte where folding lets
   // an upper-case letter stand for the byte (OR-ing 0x20 makes it lower case).
-  uint64_t firstBytes_ = 0, secondBytes_ = 0;
-  uint64_t firstFold_ = 0, secondFold_ = 0;
+  uint64_t m_firstBytes = 0, m_secondBytes = 0;
+  uint64_t m_firstFold = 0, m_secondFold = 0;
 };
 
 }  // namespace drawfind

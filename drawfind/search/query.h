@@ -16,24 +16,24 @@ class CPattern {
   // Name of `length` code units (already folded when the query is).
   bool Matches(const char16_t* name, size_t length) const;
   // Characters the pattern needs at least ('?' counts, '*' does not).
-  size_t Literals() const { return text_.size() - stars_; }
+  size_t Literals() const { return m_text.size() - m_stars; }
 
-  bool anchoredStart() const { return anchoredStart_; }
-  bool anchoredEnd() const { return anchoredEnd_; }
-  size_t stars() const { return stars_; }
-  const std::u16string& text() const { return text_; }
+  bool anchoredStart() const { return m_anchoredStart; }
+  bool anchoredEnd() const { return m_anchoredEnd; }
+  size_t stars() const { return m_stars; }
+  const std::u16string& text() const { return m_text; }
   bool operator==(const CPattern& other) const = default;
 
  private:
-  bool anchoredStart_;
-  bool anchoredEnd_;
-  size_t stars_ = 0;
-  std::u16string text_;  // compiled text, length = compiled length
-  // Derived from text_: literal prefix before the first star, suffix after the last, and the
+  bool m_anchoredStart;
+  bool m_anchoredEnd;
+  size_t m_stars = 0;
+  std::u16string m_text;  // compiled text, length = compiled length
+  // Derived from m_text: literal prefix before the first star, suffix after the last, and the
   // (offset, length) of each non-empty segment in between.
-  size_t prefix_ = 0;
-  size_t suffix_ = 0;
-  std::vector<std::pair<size_t, size_t>> segments_;
+  size_t m_prefix = 0;
+  size_t m_suffix = 0;
+  std::vector<std::pair<size_t, size_t>> m_segments;
 };
 
 class CQuery {
@@ -54,12 +54,12 @@ class CQuery {
   // Every test of the query, as the matcher its content selects combines them.
   bool MatchesAll(const char16_t* name, size_t length) const;
 
-  const std::vector<std::u16string>& plain() const { return plain_; }
-  bool hasFixed() const { return hasFixed_; }
-  const std::u16string& fixed() const { return fixed_; }
-  const std::vector<CPattern>& stars() const { return stars_; }
-  const std::vector<CPattern>& mixed() const { return mixed_; }
-  bool ascii() const { return ascii_; }
+  const std::vector<std::u16string>& plain() const { return m_plain; }
+  bool hasFixed() const { return m_hasFixed; }
+  const std::u16string& fixed() const { return m_fixed; }
+  const std::vector<CPattern>& stars() const { return m_stars; }
+  const std::vector<CPattern>& mixed() const { return m_mixed; }
+  bool ascii() const { return m_ascii; }
   bool operator==(const CQuery& other) const = default;
 
  private:
@@ -67,12 +67,12 @@ class CQuery {
   bool AddFixed(const std::u16string& term);
   bool AddPattern(const std::u16string& term, size_t stars, bool mixed);
 
-  std::vector<std::u16string> plain_;
-  bool hasFixed_ = false;
-  std::u16string fixed_;
-  std::vector<CPattern> stars_;
-  std::vector<CPattern> mixed_;
-  bool ascii_ = true;
+  std::vector<std::u16string> m_plain;
+  bool m_hasFixed = false;
+  std::u16string m_fixed;
+  std::vector<CPattern> m_stars;
+  std::vector<CPattern> m_mixed;
+  bool m_ascii = true;
 };
 
 // Whether `term` ('?' in the pattern fits any character) fits into `pattern` at some position.

@@ -56,11 +56,11 @@ class CSearch {
   // Whether a full name (with extension) concerns the current query (journal changes).
   bool QueryMatchesName(const char16_t* name, size_t length) const;
 
-  size_t ResultCount() const { return folderResults_.Count() + fileResults_.Count(); }
+  size_t ResultCount() const { return m_folderResults.Count() + m_fileResults.Count(); }
   // Row r: a folder result below the folder count, else a file result.
   uint8_t* ResultAt(size_t row, bool* isFolder) const;
-  COutVector& folderResults() { return folderResults_; }
-  COutVector& fileResults() { return fileResults_; }
+  COutVector& folderResults() { return m_folderResults; }
+  COutVector& fileResults() { return m_fileResults; }
   void ShowCount();
 
   // The directory filter test for a record whose parent folder is `parent`.
@@ -73,7 +73,7 @@ class CSearch {
   // none). Filtering turns the database's ready flag off, so that no search replaces the
   // filtered list until LeaveFilteredState.
   bool ApplyResultFilter(const CFilterSettings& settings, FilterMessage* message);
-  bool resultsFiltered() const { return resultsFiltered_; }
+  bool resultsFiltered() const { return m_resultsFiltered; }
   // The name or extension text was edited: the filtered state ends and searching resumes.
   void LeaveFilteredState();
 
@@ -99,21 +99,21 @@ class CSearch {
   void FilterResults(COutVector& results, const CFilterSettings& settings,
                      const FilterLimits& limits);
 
-  CDatabase* database_;
-  CSearchView* view_;
-  CQuery queries_[2];  // [0] as typed (match case on), [1] folded
-  CQuery lastQueries_[2];
-  CAsciiAutomaton automaton_;
-  CPairFilter pairFilter_;
-  COutVector folderResults_;
-  COutVector fileResults_;
-  std::vector<DirectoryRow> rows_;
-  size_t volumeRows_ = 0;
-  bool directoryFilterOn_ = false;
-  std::vector<DirectoryFilter> directoryFilter_;
-  uint32_t extensionIds_[kMaxExtensionIds];
-  size_t extensionCount_ = 0;
-  bool resultsFiltered_ = false;
+  CDatabase* m_database;
+  CSearchView* m_view;
+  CQuery m_queries[2];  // [0] as typed (match case on), [1] folded
+  CQuery m_lastQueries[2];
+  CAsciiAutomaton m_automaton;
+  CPairFilter m_pairFilter;
+  COutVector m_folderResults;
+  COutVector m_fileResults;
+  std::vector<DirectoryRow> m_rows;
+  size_t m_volumeRows = 0;
+  bool m_directoryFilterOn = false;
+  std::vector<DirectoryFilter> m_directoryFilter;
+  uint32_t m_extensionIds[kMaxExtensionIds];
+  size_t m_extensionCount = 0;
+  bool m_resultsFiltered = false;
 };
 
 }  // namespace drawfind

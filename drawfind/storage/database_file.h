@@ -9,10 +9,18 @@
 #include <string>
 
 #include "drawfind/database/database.h"
-#include "drawfind/storage/stored_file.h"
 #include "drawfind/storage/write_mgr.h"
 
 namespace drawfind {
+
+// A UTC time to the hour, as the header stores the time of writing.
+struct CUtcHour {
+  uint16_t year = 0;
+  uint16_t month = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+};
+CUtcHour CurrentUtcHour();
 
 constexpr uint32_t kDatabaseMagic1 = 0xD0DBC7E0;
 constexpr uint32_t kDatabaseMagic2 = 0xC7E0D0DB;

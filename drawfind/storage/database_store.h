@@ -8,19 +8,19 @@
 
 #include "drawfind/database/database.h"
 #include "drawfind/storage/database_file.h"
-#include "drawfind/storage/stored_file.h"
 
 namespace drawfind {
 
 class CDatabaseStore {
  public:
-  // The files in `folder`, which ends with its separator (the program uses ExecutableFolder()).
+  // The files in `folder`, which ends with its separator (the program passes
+  // base::ExecutableFolder()).
   explicit CDatabaseStore(const std::u16string& folder);
 
-  const std::u16string& DatabasePath() const { return database_; }
-  const std::u16string& ExtPath() const { return ext_; }
-  const std::u16string& StagingDatabasePath() const { return stagingDatabase_; }
-  const std::u16string& StagingExtPath() const { return stagingExt_; }
+  const std::u16string& DatabasePath() const { return m_database; }
+  const std::u16string& ExtPath() const { return m_ext; }
+  const std::u16string& StagingDatabasePath() const { return m_stagingDatabase; }
+  const std::u16string& StagingExtPath() const { return m_stagingExt; }
 
   // At program start: when both staging copies exist, the live files are deleted and replaced
   // by copies of them (the staging copies stay). True when it promoted.
@@ -45,10 +45,10 @@ class CDatabaseStore {
   LoadOutcome LoadDatabase(CDatabase& database, CExpiryPrompt* prompt);
 
  private:
-  std::u16string database_;
-  std::u16string ext_;
-  std::u16string stagingDatabase_;
-  std::u16string stagingExt_;
+  std::u16string m_database;
+  std::u16string m_ext;
+  std::u16string m_stagingDatabase;
+  std::u16string m_stagingExt;
 };
 
 }  // namespace drawfind

@@ -22,13 +22,13 @@ class CWriteMgr {
   // False when memory ran out; the buffer then holds a prefix of what was appended, and
   // Failed() stays true.
   bool Append(const void* bytes, uint32_t length);
-  bool Failed() const { return failed_; }
+  bool Failed() const { return m_failed; }
   bool Append32(uint32_t value) { return Append(&value, 4); }
-  uint64_t Total() const { return total_; }
+  uint64_t Total() const { return m_total; }
   // Overwrites the 32-bit value at byte 4 * index of the first page.
   void Patch(uint32_t index, uint32_t value);
-  // Creates or truncates the file and writes each page's used bytes; false and *error on
-  // failure.
+  // Writes each page's used bytes to a new file that replaces `path` only once it is whole and
+  // flushed; false and *error (a Windows error number) on failure, the old file left as it was.
   bool Write(const std::u16string& path, uint32_t* error) const;
   // The bytes appended so far, in one piece (tests and tools).
   std::string Bytes() const;
@@ -40,12 +40,12 @@ class CWriteMgr {
   };
   bool AddPage();
 
-  CPrivateHeap* heap_;
-  Page** pages_ = nullptr;
-  uint32_t pageCount_ = 0;
-  uint32_t pageCapacity_ = 0;
-  uint64_t total_ = 0;
-  bool failed_ = false;
+  CPrivateHeap* m_heap;
+  Page** m_pages = nullptr;
+  uint32_t m_pageCount = 0;
+  uint32_t m_pageCapacity = 0;
+  uint64_t m_total = 0;
+  bool m_failed = false;
 };
 
 }  // namespace drawfind

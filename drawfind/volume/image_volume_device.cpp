@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "drawfind/volume/file_io.h"
+#include "drawfind/volume/byte_source.h"
 #include "drawfind/volume/ntfs_image.h"
 #include "drawfind/volume/usn_journal.h"
+#include "drawfind/volume/volume_setting.h"
+#include "shared/base/file.h"
 
 namespace drawfind {
 namespace {
@@ -30,7 +32,7 @@ class CImageVolumeDevice : public CVolumeDevice {
  public:
   // An image file with its journal sidecar beside it.
   explicit CImageVolumeDevice(std::u16string imagePath)
-      : imagePath_(std::move(imagePath)), sidecarPath_(imagePath_ + u".usnjrnl") {}
+      : m_imagePath(std::move(imagePath)), m_sidecarPath(m_imagePath + u".usnjrnl") {}
   // An image held in memory; its journal lives only as long as the device.
   CImageVolumeDevice() = default;
 
@@ -38,23 +40,23 @@ class CImageVolumeDevice : public CVolumeDevice {
   // seen by the next call; it is kept only when the image could be mapped.
   bool OpenFile(uint32_t* error) {
     CFileStamp stamp;
-    if (!GetFileStamp(imagePath_, &stamp)) return Fail(kErrorFileNotFound, error);
-    std::unique_ptr<CFile> file = CFile::OpenForReading(imagePath_, error);
+    if (!GetFileStamp(m_imagePath, &stamp)) return Fail(kErrorFileNotFound, error);
+    std::unique_ptr<CByteSource> file = OpenFileByteSource(m_imagePath, error);
     if (!file || !OpenImage(std::move(file), error)) return false;
-    openedStamp_ = stamp;
+    m_openedStamp = stamp;
     return true;
   }
 
-  bool OpenImage(std::unique_ptr<CFile> file, uint32_t* error) {
+  bool OpenImage(std::unique_ptr<CByteSource> bytes, uint32_t* error) {
     auto image = std::make_unique<CNtfsImage>();
-    if (!image->Open(std::move(file), error)) return false;
-    image_ = std::move(image);
+    if (!image->Open(std::move(bytes), error)) return false;
+    m_image = std::move(image);
     return true;
   }
 
   bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                uint32_t* bytesReturned, uint32_t* error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     uint32_t returned = 0;
     uint32_t unused = 0;
     if (!error) error = &unused;
@@ -85,43 +87,43 @@ class CImageVolumeDevice : public CVolumeDevice {
   }
 
   bool Read(uint64_t offset, void* buffer, uint32_t size, uint32_t* error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!RefreshImage(error)) return false;
-    uint32_t sector = image_->Geometry().bytesPerSector;
+    uint32_t sector = m_image->Geometry().bytesPerSector;
     if (offset % sector != 0 || size % sector != 0 || (size > 0 && !buffer)) {
       return Fail(kErrorInvalidParameter, error);
     }
-    if (!image_->ReadVolume(offset, buffer, size)) return Fail(kErrorHandleEof, error);
+    if (!m_image->ReadVolume(offset, buffer, size)) return Fail(kErrorHandleEof, error);
     return true;
   }
 
  private:
   // Reopens the image when its file changed since it was mapped (the $MFT may have grown).
   bool RefreshImage(uint32_t* error) {
-    if (imagePath_.empty()) return true;
+    if (m_imagePath.empty()) return true;
     CFileStamp stamp;
-    if (!GetFileStamp(imagePath_, &stamp)) return Fail(kErrorFileNotFound, error);
-    if (stamp == openedStamp_) return true;
+    if (!GetFileStamp(m_imagePath, &stamp)) return Fail(kErrorFileNotFound, error);
+    if (stamp == m_openedStamp) return true;
     return OpenFile(error);
   }
 
   bool GetVolumeData(void* out, uint32_t outSize, uint32_t* returned, uint32_t* error) {
     if (outSize < sizeof(NTFS_VOLUME_DATA_BUFFER)) return Fail(kErrorInsufficientBuffer, error);
-    const CNtfsGeometry& g = image_->Geometry();
+    const CNtfsGeometry& g = m_image->Geometry();
     NTFS_VOLUME_DATA_BUFFER data = {};
     data.VolumeSerialNumber = static_cast<int64_t>(g.serialNumber);
     data.NumberSectors = static_cast<int64_t>(g.totalSectors);
     data.TotalClusters = static_cast<int64_t>(g.totalClusters);
-    data.FreeClusters = static_cast<int64_t>(image_->CountFreeClusters());
+    data.FreeClusters = static_cast<int64_t>(m_image->CountFreeClusters());
     data.BytesPerSector = g.bytesPerSector;
     data.BytesPerCluster = g.bytesPerCluster;
     data.BytesPerFileRecordSegment = g.bytesPerRecord;
     data.ClustersPerFileRecordSegment = g.bytesPerRecord / g.bytesPerCluster;
-    data.MftValidDataLength = static_cast<int64_t>(image_->MftValidDataLength());
+    data.MftValidDataLength = static_cast<int64_t>(m_image->MftValidDataLength());
     data.MftStartLcn = static_cast<int64_t>(g.mftLcn);
     data.Mft2StartLcn = static_cast<int64_t>(g.mftMirrorLcn);
     data.MftZoneStart = static_cast<int64_t>(g.mftLcn);
-    data.MftZoneEnd = static_cast<int64_t>(g.mftLcn + image_->MftClusters());
+    data.MftZoneEnd = static_cast<int64_t>(g.mftLcn + m_image->MftClusters());
     std::memcpy(out, &data, sizeof(data));
     *returned = sizeof(data);
     return true;
@@ -131,17 +133,17 @@ class CImageVolumeDevice : public CVolumeDevice {
   bool GetFileRecord(const void* in, uint32_t inSize, void* out, uint32_t outSize,
                      uint32_t* returned, uint32_t* error) {
     if (inSize < sizeof(NTFS_FILE_RECORD_INPUT_BUFFER)) return Fail(kErrorInvalidParameter, error);
-    uint32_t recordBytes = image_->Geometry().bytesPerRecord;
+    uint32_t recordBytes = m_image->Geometry().bytesPerRecord;
     if (outSize < kFileRecordOutputHeader + recordBytes) {
       return Fail(kErrorInsufficientBuffer, error);
     }
     NTFS_FILE_RECORD_INPUT_BUFFER request;
     std::memcpy(&request, in, sizeof(request));
     uint64_t n = static_cast<uint64_t>(request.FileReferenceNumber) & kFileReferenceRecordMask;
-    n = std::min(n, image_->RecordCount() - 1);
+    n = std::min(n, m_image->RecordCount() - 1);
     std::vector<uint8_t> record;
     for (;; --n) {
-      if (image_->ReadRecord(n, &record) && (record[0x16] & kRecordInUse)) break;
+      if (m_image->ReadRecord(n, &record) && (record[0x16] & kRecordInUse)) break;
       if (n == 0) return Fail(kErrorFileNotFound, error);
     }
     uint16_t sequence;
@@ -190,8 +192,8 @@ class CImageVolumeDevice : public CVolumeDevice {
     uint64_t n = request.StartFileReferenceNumber & kFileReferenceRecordMask;
     bool any = false;
     CFileEntry entry;
-    for (; n < image_->RecordCount(); ++n) {
-      if (!image_->ReadFileEntry(n, &entry)) continue;
+    for (; n < m_image->RecordCount(); ++n) {
+      if (!m_image->ReadFileEntry(n, &entry)) continue;
       uint32_t length = UsnRecordLength(static_cast<uint32_t>(entry.name.size() * 2));
       if (length > outSize - used) {
         if (!any) return Fail(kErrorInsufficientBuffer, error);
@@ -210,51 +212,51 @@ class CImageVolumeDevice : public CVolumeDevice {
   std::vector<CFileEntry> ListEntries() {
     std::vector<CFileEntry> entries;
     CFileEntry entry;
-    for (uint64_t n = 0; n < image_->RecordCount(); ++n) {
-      if (image_->ReadFileEntry(n, &entry)) entries.push_back(entry);
+    for (uint64_t n = 0; n < m_image->RecordCount(); ++n) {
+      if (m_image->ReadFileEntry(n, &entry)) entries.push_back(entry);
     }
     return entries;
   }
 
   // Picks up the sidecar when another device (or process) wrote it since we last did.
   void LoadJournal() {
-    if (sidecarPath_.empty()) return;
+    if (m_sidecarPath.empty()) return;
     CFileStamp stamp;
-    bool exists = GetFileStamp(sidecarPath_, &stamp);
-    if (journalLoaded_ && exists == sidecarExists_ && stamp == sidecarStamp_) return;
+    bool exists = GetFileStamp(m_sidecarPath, &stamp);
+    if (m_journalLoaded && exists == m_sidecarExists && stamp == m_sidecarStamp) return;
     std::string bytes;
-    if (!exists || !ReadWholeFile(sidecarPath_, &bytes) || !journal_.Deserialize(bytes)) {
-      journal_ = CUsnJournal();
+    if (!exists || !base::ReadWholeFile(m_sidecarPath, &bytes) || !m_journal.Deserialize(bytes)) {
+      m_journal = CUsnJournal();
     }
-    journalLoaded_ = true;
-    sidecarExists_ = exists;
-    sidecarStamp_ = stamp;
+    m_journalLoaded = true;
+    m_sidecarExists = exists;
+    m_sidecarStamp = stamp;
   }
 
   void SaveJournal() {
-    if (sidecarPath_.empty()) return;
-    WriteWholeFile(sidecarPath_, journal_.Serialize());
-    sidecarExists_ = GetFileStamp(sidecarPath_, &sidecarStamp_);
+    if (m_sidecarPath.empty()) return;
+    base::WriteFileAtomically(m_sidecarPath, m_journal.Serialize());
+    m_sidecarExists = GetFileStamp(m_sidecarPath, &m_sidecarStamp);
   }
 
   // Brings the active journal up to the image: the records for what changed since it looked.
   void SyncJournal() {
     LoadJournal();
-    if (journal_.GetState() != CUsnJournal::State::kActive) return;
-    if (journal_.HasSnapshot() && openedStamp_ == journal_.ImageStamp()) return;
-    if (journal_.HasSnapshot()) {
-      journal_.RecordChanges(ListEntries(), openedStamp_, FileTimeNow());
+    if (m_journal.GetState() != CUsnJournal::State::kActive) return;
+    if (m_journal.HasSnapshot() && m_openedStamp == m_journal.ImageStamp()) return;
+    if (m_journal.HasSnapshot()) {
+      m_journal.RecordChanges(ListEntries(), m_openedStamp, FileTimeNow());
     } else {
-      journal_.TakeSnapshot(ListEntries(), openedStamp_);
+      m_journal.TakeSnapshot(ListEntries(), m_openedStamp);
     }
     SaveJournal();
   }
 
   bool JournalUsable(uint32_t* error) {
-    if (journal_.GetState() == CUsnJournal::State::kNone) {
+    if (m_journal.GetState() == CUsnJournal::State::kNone) {
       return Fail(kErrorJournalNotActive, error);
     }
-    if (journal_.GetState() == CUsnJournal::State::kDeleting) {
+    if (m_journal.GetState() == CUsnJournal::State::kDeleting) {
       return Fail(kErrorJournalDeleteInProgress, error);
     }
     return true;
@@ -264,19 +266,19 @@ class CImageVolumeDevice : public CVolumeDevice {
     if (outSize < sizeof(USN_JOURNAL_DATA)) return Fail(kErrorInsufficientBuffer, error);
     SyncJournal();
     USN_JOURNAL_DATA data = {};
-    data.UsnJournalID = journal_.Id();
+    data.UsnJournalID = m_journal.Id();
     if (!JournalUsable(error)) {
       // A deletion in progress still names its journal, which the caller deletes by id.
-      if (journal_.GetState() == CUsnJournal::State::kDeleting)
+      if (m_journal.GetState() == CUsnJournal::State::kDeleting)
         std::memcpy(out, &data, sizeof(data));
       return false;
     }
-    data.FirstUsn = journal_.FirstUsn();
-    data.NextUsn = journal_.NextUsn();
-    data.LowestValidUsn = journal_.FirstUsn();
+    data.FirstUsn = m_journal.FirstUsn();
+    data.NextUsn = m_journal.NextUsn();
+    data.LowestValidUsn = m_journal.FirstUsn();
     data.MaxUsn = kMaxUsn;
-    data.MaximumSize = journal_.MaximumSize();
-    data.AllocationDelta = journal_.AllocationDelta();
+    data.MaximumSize = m_journal.MaximumSize();
+    data.AllocationDelta = m_journal.AllocationDelta();
     std::memcpy(out, &data, sizeof(data));
     *returned = sizeof(data);
     return true;
@@ -285,15 +287,15 @@ class CImageVolumeDevice : public CVolumeDevice {
   bool CreateJournal(const void* in, uint32_t inSize, uint32_t* error) {
     if (inSize < sizeof(CREATE_USN_JOURNAL_DATA)) return Fail(kErrorInvalidParameter, error);
     SyncJournal();
-    if (journal_.GetState() == CUsnJournal::State::kDeleting) {
+    if (m_journal.GetState() == CUsnJournal::State::kDeleting) {
       return Fail(kErrorJournalDeleteInProgress, error);
     }
     CREATE_USN_JOURNAL_DATA request;
     std::memcpy(&request, in, sizeof(request));
-    bool fresh = journal_.GetState() == CUsnJournal::State::kNone;
-    journal_.Create(request.MaximumSize, request.AllocationDelta,
+    bool fresh = m_journal.GetState() == CUsnJournal::State::kNone;
+    m_journal.Create(request.MaximumSize, request.AllocationDelta,
                     static_cast<uint64_t>(FileTimeNow()));
-    if (fresh) journal_.TakeSnapshot(ListEntries(), openedStamp_);
+    if (fresh) m_journal.TakeSnapshot(ListEntries(), m_openedStamp);
     SaveJournal();
     return true;
   }
@@ -310,18 +312,18 @@ class CImageVolumeDevice : public CVolumeDevice {
       return Fail(kErrorInvalidParameter, error);
     }
     SyncJournal();
-    CUsnJournal::State state = journal_.GetState();
+    CUsnJournal::State state = m_journal.GetState();
     if (flags & kUsnDeleteFlagDelete) {
       if (state == CUsnJournal::State::kNone) return Fail(kErrorJournalNotActive, error);
       if (state == CUsnJournal::State::kActive) {
-        if (request.UsnJournalID != journal_.Id()) return Fail(kErrorInvalidParameter, error);
-        journal_.BeginDelete();
+        if (request.UsnJournalID != m_journal.Id()) return Fail(kErrorInvalidParameter, error);
+        m_journal.BeginDelete();
       } else if (!(flags & kUsnDeleteFlagNotify)) {
         return Fail(kErrorJournalDeleteInProgress, error);
       }
     }
-    if ((flags & kUsnDeleteFlagNotify) && journal_.GetState() == CUsnJournal::State::kDeleting) {
-      journal_.FinishDelete();
+    if ((flags & kUsnDeleteFlagNotify) && m_journal.GetState() == CUsnJournal::State::kDeleting) {
+      m_journal.FinishDelete();
     }
     SaveJournal();
     return true;
@@ -334,18 +336,18 @@ class CImageVolumeDevice : public CVolumeDevice {
     if (!JournalUsable(error)) return false;
     READ_USN_JOURNAL_DATA request;
     std::memcpy(&request, in, sizeof(request));
-    if (request.UsnJournalID != journal_.Id()) return Fail(kErrorInvalidParameter, error);
+    if (request.UsnJournalID != m_journal.Id()) return Fail(kErrorInvalidParameter, error);
     // Start USN 0 means "from the first record there is", as the driver documents.
-    const int64_t start = request.StartUsn == 0 ? journal_.FirstUsn() : request.StartUsn;
-    if (start < journal_.FirstUsn()) return Fail(kErrorJournalEntryDeleted, error);
-    if (start > journal_.NextUsn()) return Fail(kErrorInvalidParameter, error);
+    const int64_t start = request.StartUsn == 0 ? m_journal.FirstUsn() : request.StartUsn;
+    if (start < m_journal.FirstUsn()) return Fail(kErrorJournalEntryDeleted, error);
+    if (start > m_journal.NextUsn()) return Fail(kErrorInvalidParameter, error);
     if (outSize < kBufferPrefix) return Fail(kErrorInsufficientBuffer, error);
-    const std::vector<uint8_t>& records = journal_.Records();
+    const std::vector<uint8_t>& records = m_journal.Records();
     auto* bytes = static_cast<uint8_t*>(out);
     uint32_t used = kBufferPrefix;
     size_t at = 0;
     // Records are whole and in USN order; skip to the first at or after the start.
-    while (at < records.size() && journal_.FirstUsn() + static_cast<int64_t>(at) < start) {
+    while (at < records.size() && m_journal.FirstUsn() + static_cast<int64_t>(at) < start) {
       uint32_t length;
       std::memcpy(&length, records.data() + at, 4);
       at += length;
@@ -367,36 +369,36 @@ class CImageVolumeDevice : public CVolumeDevice {
       }
       at += head.RecordLength;
     }
-    int64_t next = journal_.FirstUsn() + static_cast<int64_t>(at);
+    int64_t next = m_journal.FirstUsn() + static_cast<int64_t>(at);
     std::memcpy(bytes, &next, 8);
     *returned = used;
     return true;
   }
 
-  std::mutex mutex_;
-  std::u16string imagePath_;
-  std::u16string sidecarPath_;
-  CFileStamp openedStamp_;
-  std::unique_ptr<CNtfsImage> image_;
-  CUsnJournal journal_;
-  bool journalLoaded_ = false;
-  bool sidecarExists_ = false;
-  CFileStamp sidecarStamp_;
+  std::mutex m_mutex;
+  std::u16string m_imagePath;
+  std::u16string m_sidecarPath;
+  CFileStamp m_openedStamp;
+  std::unique_ptr<CNtfsImage> m_image;
+  CUsnJournal m_journal;
+  bool m_journalLoaded = false;
+  bool m_sidecarExists = false;
+  CFileStamp m_sidecarStamp;
 };
 
 }  // namespace
 
 std::unique_ptr<CVolumeDevice> OpenImageVolumeDevice(const std::u16string& imagePath,
                                                      uint32_t* error) {
-  auto device = std::make_unique<CImageVolumeDevice>(imagePath);
+  auto device = std::make_unique<CImageVolumeDevice>(ImagePathForHost(imagePath));
   if (!device->OpenFile(error)) return nullptr;
   return device;
 }
 
-std::unique_ptr<CVolumeDevice> OpenMemoryImageVolumeDevice(std::string imageBytes,
-                                                           uint32_t* error) {
+std::unique_ptr<CVolumeDevice> OpenImageVolumeDevice(std::unique_ptr<CByteSource> image,
+                                                     uint32_t* error) {
   auto device = std::make_unique<CImageVolumeDevice>();
-  if (!device->OpenImage(MakeMemoryFile(std::move(imageBytes)), error)) return nullptr;
+  if (!device->OpenImage(std::move(image), error)) return nullptr;
   return device;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "drawfind/volume/byte_source.h"
 #include "drawfind/volume/volume_device.h"
 
 namespace drawfind {
@@ -16,7 +17,9 @@ namespace drawfind {
 std::unique_ptr<CVolumeDevice> OpenImageVolumeDevice(const std::u16string& imagePath,
                                                      uint32_t* error);
 
-// The same over image bytes in memory, with a journal that lives as long as the device.
-std::unique_ptr<CVolumeDevice> OpenMemoryImageVolumeDevice(std::string imageBytes, uint32_t* error);
+// The same over image bytes from elsewhere (memory, for fuzzing and tests), with a journal that
+// lives as long as the device.
+std::unique_ptr<CVolumeDevice> OpenImageVolumeDevice(std::unique_ptr<CByteSource> image,
+                                                     uint32_t* error);
 
 }  // namespace drawfind

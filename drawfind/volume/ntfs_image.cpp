@@ -90,19 +90,19 @@ bool DecodeRuns(const uint8_t* pairs, size_t size, uint64_t startVcn, uint64_t t
   return true;
 }
 
-CAttributeWalker::CAttributeWalker(const std::vector<uint8_t>& record) : record_(record) {
+CAttributeWalker::CAttributeWalker(const std::vector<uint8_t>& record) : m_record(record) {
   if (record.size() < 0x30) return;
-  offset_ = Load<uint16_t>(record.data() + 0x14);
-  end_ = std::min<uint32_t>(Load<uint32_t>(record.data() + 0x18),
+  m_offset = Load<uint16_t>(record.data() + 0x14);
+  m_end = std::min<uint32_t>(Load<uint32_t>(record.data() + 0x18),
                             static_cast<uint32_t>(record.size()));
 }
 
 bool CAttributeWalker::Next(CAttribute* attribute) {
-  if (offset_ >= end_ || end_ - offset_ < 16) return false;
-  const uint8_t* header = record_.data() + offset_;
+  if (m_offset >= m_end || m_end - m_offset < 16) return false;
+  const uint8_t* header = m_record.data() + m_offset;
   uint32_t type = Load<uint32_t>(header);
   uint32_t length = Load<uint32_t>(header + 4);
-  if (type == kAttributeEnd || length < 16 || length > end_ - offset_) return false;
+  if (type == kAttributeEnd || length < 16 || length > m_end - m_offset) return false;
   CAttribute found;
   found.type = type;
   found.header = header;
@@ -130,15 +130,15 @@ bool CAttributeWalker::Next(CAttribute* attribute) {
     found.pairs = header + pairsOffset;
     found.pairsLength = length - pairsOffset;
   }
-  offset_ += length;
+  m_offset += length;
   *attribute = found;
   return true;
 }
 
-bool CNtfsImage::Open(std::unique_ptr<CFile> file, uint32_t* error) {
-  file_ = std::move(file);
+bool CNtfsImage::Open(std::unique_ptr<CByteSource> file, uint32_t* error) {
+  m_file = std::move(file);
   uint8_t sector[512];
-  if (!file_->ReadAt(0, sector, sizeof(sector)) || !ParseBootSector(sector)) {
+  if (!m_file->ReadAt(0, sector, sizeof(sector)) || !ParseBootSector(sector)) {
     *error = kErrorUnrecognizedVolume;
     return false;
   }
@@ -189,27 +189,27 @@ bool CNtfsImage::ParseBootSector(const uint8_t* sector) {
   g.totalClusters = g.totalSectors >> shift;
   if (g.totalClusters == 0 || g.mftLcn >= g.totalClusters) return false;
   // The volume spans the counted sectors plus the backup boot sector behind them.
-  uint64_t fileSize = file_->Size();
+  uint64_t fileSize = m_file->Size();
   if (g.totalSectors >= fileSize / g.bytesPerSector) {
-    volumeSize_ = fileSize / g.bytesPerSector * g.bytesPerSector;
+    m_volumeSize = fileSize / g.bytesPerSector * g.bytesPerSector;
   } else {
-    volumeSize_ = (g.totalSectors + 1) * g.bytesPerSector;
+    m_volumeSize = (g.totalSectors + 1) * g.bytesPerSector;
   }
-  geometry_ = g;
+  m_geometry = g;
   // Runs are checked against what the image holds, which also keeps every byte offset
   // computed from a cluster number within 64 bits.
-  clusterLimit_ = std::min(g.totalClusters, (volumeSize_ + clusterBytes - 1) / clusterBytes);
-  return clusterLimit_ > g.mftLcn;
+  m_clusterLimit = std::min(g.totalClusters, (m_volumeSize + clusterBytes - 1) / clusterBytes);
+  return m_clusterLimit > g.mftLcn;
 }
 
 bool CNtfsImage::ReadVolume(uint64_t offset, void* buffer, uint32_t size) {
-  if (offset > volumeSize_ || size > volumeSize_ - offset) return false;
-  return file_->ReadAt(offset, buffer, size);
+  if (offset > m_volumeSize || size > m_volumeSize - offset) return false;
+  return m_file->ReadAt(offset, buffer, size);
 }
 
 bool CNtfsImage::ReadRuns(const std::vector<CRun>& runs, uint64_t offset, uint8_t* buffer,
                           uint32_t size) {
-  const uint64_t clusterBytes = geometry_.bytesPerCluster;
+  const uint64_t clusterBytes = m_geometry.bytesPerCluster;
   while (size > 0) {
     uint64_t vcn = offset / clusterBytes;
     auto after = std::upper_bound(runs.begin(), runs.end(), vcn,
@@ -249,10 +249,10 @@ bool CNtfsImage::ApplyFixups(std::vector<uint8_t>* record) const {
 }
 
 bool CNtfsImage::MapMft() {
-  const uint32_t recordBytes = geometry_.bytesPerRecord;
+  const uint32_t recordBytes = m_geometry.bytesPerRecord;
   std::vector<uint8_t> record(recordBytes);
-  if (geometry_.mftLcn > UINT64_MAX / geometry_.bytesPerCluster) return false;
-  if (!ReadVolume(geometry_.mftLcn * geometry_.bytesPerCluster, record.data(), recordBytes) ||
+  if (m_geometry.mftLcn > UINT64_MAX / m_geometry.bytesPerCluster) return false;
+  if (!ReadVolume(m_geometry.mftLcn * m_geometry.bytesPerCluster, record.data(), recordBytes) ||
       !ApplyFixups(&record) || !(Load<uint16_t>(record.data() + 0x16) & kRecordInUse)) {
     return false;
   }
@@ -269,22 +269,22 @@ bool CNtfsImage::MapMft() {
     }
     if (attribute.type == kAttributeData && attribute.nameLength == 0 && attribute.nonResident &&
         attribute.startVcn == 0 && !haveData) {
-      if (!DecodeRuns(attribute.pairs, attribute.pairsLength, 0, clusterLimit_, &mftRuns_)) {
+      if (!DecodeRuns(attribute.pairs, attribute.pairsLength, 0, m_clusterLimit, &m_mftRuns)) {
         return false;
       }
       dataSize = attribute.dataSize;
-      mftValidLength_ = attribute.initializedSize;
+      m_mftValidLength = attribute.initializedSize;
       haveData = true;
     }
   }
-  if (!haveData || mftRuns_.empty()) return false;
-  for (const CRun& run : mftRuns_) {
+  if (!haveData || m_mftRuns.empty()) return false;
+  for (const CRun& run : m_mftRuns) {
     if (run.sparse) return false;
   }
   // The table cannot be larger than the volume: runs that claim more (the same clusters over
   // and over) would make every walk of the table endless in practice.
-  if (MftClusters() > clusterLimit_) return false;
-  recordCount_ = MftClusters() * geometry_.bytesPerCluster / recordBytes;
+  if (MftClusters() > m_clusterLimit) return false;
+  m_recordCount = MftClusters() * m_geometry.bytesPerCluster / recordBytes;
 
   // A fragmented table continues in extension records named by the attribute list; each is
   // read through the part of the table mapped so far, in rising VCN order.
@@ -301,58 +301,58 @@ bool CNtfsImage::MapMft() {
       uint64_t startVcn = Load<uint64_t>(entry + 8);
       if (Load<uint32_t>(entry) != kAttributeData || entry[6] != 0 || segment == 0) continue;
       if (startVcn != MftClusters()) continue;
-      recordCount_ = MftClusters() * geometry_.bytesPerCluster / recordBytes;
-      cachedChunk_ = UINT64_MAX;
+      m_recordCount = MftClusters() * m_geometry.bytesPerCluster / recordBytes;
+      m_cachedChunk = UINT64_MAX;
       if (!ReadRecord(segment, &extension)) continue;
       CAttributeWalker extensionWalker(extension);
       while (extensionWalker.Next(&attribute)) {
         if (attribute.type == kAttributeData && attribute.nameLength == 0 &&
             attribute.nonResident && attribute.startVcn == startVcn) {
           std::vector<CRun> more;
-          if (DecodeRuns(attribute.pairs, attribute.pairsLength, startVcn, clusterLimit_, &more)) {
+          if (DecodeRuns(attribute.pairs, attribute.pairsLength, startVcn, m_clusterLimit, &more)) {
             for (const CRun& run : more) {
               if (run.sparse) return false;
             }
-            mftRuns_.insert(mftRuns_.end(), more.begin(), more.end());
-            if (MftClusters() > clusterLimit_) return false;
+            m_mftRuns.insert(m_mftRuns.end(), more.begin(), more.end());
+            if (MftClusters() > m_clusterLimit) return false;
           }
           break;
         }
       }
     }
   }
-  uint64_t mappedBytes = MftClusters() * geometry_.bytesPerCluster;
-  recordCount_ = std::min(dataSize, mappedBytes) / recordBytes;
-  cachedChunk_ = UINT64_MAX;
-  return recordCount_ > 0;
+  uint64_t mappedBytes = MftClusters() * m_geometry.bytesPerCluster;
+  m_recordCount = std::min(dataSize, mappedBytes) / recordBytes;
+  m_cachedChunk = UINT64_MAX;
+  return m_recordCount > 0;
 }
 
 uint64_t CNtfsImage::MftClusters() const {
-  return mftRuns_.empty() ? 0 : mftRuns_.back().vcn + mftRuns_.back().length;
+  return m_mftRuns.empty() ? 0 : m_mftRuns.back().vcn + m_mftRuns.back().length;
 }
 
 bool CNtfsImage::ReadRecord(uint64_t n, std::vector<uint8_t>* record) {
-  if (n >= recordCount_) return false;
-  const uint32_t recordBytes = geometry_.bytesPerRecord;
+  if (n >= m_recordCount) return false;
+  const uint32_t recordBytes = m_geometry.bytesPerRecord;
   record->resize(recordBytes);
   uint64_t offset = n * recordBytes;
   uint64_t chunkIndex = offset / kMftChunkSize;
-  if (chunkIndex != cachedChunk_) {
+  if (chunkIndex != m_cachedChunk) {
     uint64_t chunkStart = chunkIndex * kMftChunkSize;
     uint64_t chunkBytes =
-        std::min<uint64_t>(kMftChunkSize, recordCount_ * recordBytes - chunkStart);
-    chunk_.resize(chunkBytes);
-    cachedChunk_ = ReadRuns(mftRuns_, chunkStart, chunk_.data(), static_cast<uint32_t>(chunkBytes))
+        std::min<uint64_t>(kMftChunkSize, m_recordCount * recordBytes - chunkStart);
+    m_chunk.resize(chunkBytes);
+    m_cachedChunk = ReadRuns(m_mftRuns, chunkStart, m_chunk.data(), static_cast<uint32_t>(chunkBytes))
                        ? chunkIndex
                        : UINT64_MAX;
   }
   bool read = false;
-  if (cachedChunk_ == chunkIndex) {
-    std::memcpy(record->data(), chunk_.data() + (offset - chunkIndex * kMftChunkSize), recordBytes);
+  if (m_cachedChunk == chunkIndex) {
+    std::memcpy(record->data(), m_chunk.data() + (offset - chunkIndex * kMftChunkSize), recordBytes);
     read = true;
   } else {
     // A damaged piece elsewhere in the chunk must not hide this record.
-    read = ReadRuns(mftRuns_, offset, record->data(), recordBytes);
+    read = ReadRuns(m_mftRuns, offset, record->data(), recordBytes);
   }
   return read && ApplyFixups(record);
 }
@@ -363,7 +363,7 @@ bool CNtfsImage::ReadNonResident(const CAttribute& attribute, uint64_t limit,
     return false;
   }
   std::vector<CRun> runs;
-  if (!DecodeRuns(attribute.pairs, attribute.pairsLength, 0, clusterLimit_, &runs)) {
+  if (!DecodeRuns(attribute.pairs, attribute.pairsLength, 0, m_clusterLimit, &runs)) {
     return false;
   }
   bytes->resize(attribute.dataSize);
@@ -481,12 +481,12 @@ uint64_t CNtfsImage::CountFreeClusters() {
   while (walker.Next(&attribute)) {
     if (attribute.type == kAttributeData && attribute.nameLength == 0 && attribute.nonResident &&
         attribute.startVcn == 0) {
-      found = DecodeRuns(attribute.pairs, attribute.pairsLength, 0, clusterLimit_, &runs);
+      found = DecodeRuns(attribute.pairs, attribute.pairsLength, 0, m_clusterLimit, &runs);
       break;
     }
   }
   if (!found) return 0;
-  const uint64_t total = clusterLimit_;
+  const uint64_t total = m_clusterLimit;
   uint64_t used = 0;
   std::vector<uint8_t> piece(kMftChunkSize);
   for (uint64_t offset = 0; offset * 8 < total; offset += piece.size()) {

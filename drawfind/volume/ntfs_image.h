@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawfind/volume/file_io.h"
+#include "drawfind/volume/byte_source.h"
 
 namespace drawfind {
 
@@ -76,9 +76,9 @@ class CAttributeWalker {
   bool Next(CAttribute* attribute);
 
  private:
-  const std::vector<uint8_t>& record_;
-  uint32_t offset_ = 0;
-  uint32_t end_ = 0;
+  const std::vector<uint8_t>& m_record;
+  uint32_t m_offset = 0;
+  uint32_t m_end = 0;
 };
 
 // What the file table says about one file, as the enumeration reports it.
@@ -96,15 +96,15 @@ class CNtfsImage {
  public:
   // Reads the boot sector and maps the $MFT. False and *error (kErrorUnrecognizedVolume for a
   // boot sector that is not NTFS, kErrorDiskCorrupt for an unreadable $MFT) on failure.
-  bool Open(std::unique_ptr<CFile> file, uint32_t* error);
+  bool Open(std::unique_ptr<CByteSource> file, uint32_t* error);
 
-  const CNtfsGeometry& Geometry() const { return geometry_; }
-  uint64_t RecordCount() const { return recordCount_; }
-  uint64_t MftValidDataLength() const { return mftValidLength_; }
+  const CNtfsGeometry& Geometry() const { return m_geometry; }
+  uint64_t RecordCount() const { return m_recordCount; }
+  uint64_t MftValidDataLength() const { return m_mftValidLength; }
   uint64_t MftClusters() const;
   // Bytes of the volume: the sectors the boot sector counts plus its backup sector, within
   // the image file.
-  uint64_t VolumeSize() const { return volumeSize_; }
+  uint64_t VolumeSize() const { return m_volumeSize; }
 
   // Reads file record n with the fixups applied. False when it is outside the table, cannot be
   // read, is not a FILE record or its update sequence does not match.
@@ -125,16 +125,16 @@ class CNtfsImage {
   bool ReadAttributeList(const CAttribute& attribute, std::vector<uint8_t>* list);
   bool ReadNonResident(const CAttribute& attribute, uint64_t limit, std::vector<uint8_t>* bytes);
 
-  std::unique_ptr<CFile> file_;
-  CNtfsGeometry geometry_;
-  std::vector<CRun> mftRuns_;
-  uint64_t recordCount_ = 0;
-  uint64_t mftValidLength_ = 0;
-  uint64_t volumeSize_ = 0;
-  uint64_t clusterLimit_ = 0;
+  std::unique_ptr<CByteSource> m_file;
+  CNtfsGeometry m_geometry;
+  std::vector<CRun> m_mftRuns;
+  uint64_t m_recordCount = 0;
+  uint64_t m_mftValidLength = 0;
+  uint64_t m_volumeSize = 0;
+  uint64_t m_clusterLimit = 0;
   // The last chunk of the $MFT read, so that walking the table reads it in large pieces.
-  uint64_t cachedChunk_ = UINT64_MAX;
-  std::vector<uint8_t> chunk_;
+  uint64_t m_cachedChunk = UINT64_MAX;
+  std::vector<uint8_t> m_chunk;
 };
 
 }  // namespace drawfind

@@ -3,6 +3,10 @@
 
 namespace drawfind {
 
+std::u16string ImagePathForHost(const std::u16string& path) {
+  return path;
+}
+
 std::unique_ptr<CVolumeDevice> OpenSystemVolumeDevice(char16_t, uint32_t* error) {
   *error = kErrorNotSupported;
   return nullptr;

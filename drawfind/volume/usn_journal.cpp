@@ -29,22 +29,22 @@ class CWriter {
 
 class CReader {
  public:
-  explicit CReader(const std::string& bytes) : bytes_(bytes) {}
+  explicit CReader(const std::string& bytes) : m_bytes(bytes) {}
   template <class T>
   bool Get(T* value) {
     return GetBytes(value, sizeof(T));
   }
   bool GetBytes(void* data, size_t size) {
-    if (size > bytes_.size() - at_) return false;
-    if (size > 0) std::memcpy(data, bytes_.data() + at_, size);
-    at_ += size;
+    if (size > m_bytes.size() - m_at) return false;
+    if (size > 0) std::memcpy(data, m_bytes.data() + m_at, size);
+    m_at += size;
     return true;
   }
-  size_t Left() const { return bytes_.size() - at_; }
+  size_t Left() const { return m_bytes.size() - m_at; }
 
  private:
-  const std::string& bytes_;
-  size_t at_ = 0;
+  const std::string& m_bytes;
+  size_t m_at = 0;
 };
 
 // Depth of each record below the root, so that folders are created before what they hold and
@@ -72,35 +72,35 @@ std::unordered_map<uint64_t, int> Depths(const std::vector<CFileEntry>& entries)
 }  // namespace
 
 void CUsnJournal::Create(uint64_t maximumSize, uint64_t allocationDelta, uint64_t now) {
-  maximumSize_ = maximumSize ? maximumSize : kDefaultMaximumSize;
-  allocationDelta_ = allocationDelta ? allocationDelta : kDefaultAllocationDelta;
-  if (state_ == State::kActive) {
+  m_maximumSize = maximumSize ? maximumSize : kDefaultMaximumSize;
+  m_allocationDelta = allocationDelta ? allocationDelta : kDefaultAllocationDelta;
+  if (m_state == State::kActive) {
     Trim();
     return;
   }
-  id_ = std::max(now, lastId_ + 1);
-  lastId_ = id_;
-  state_ = State::kActive;
-  firstUsn_ = 0;
-  nextUsn_ = 0;
-  records_.clear();
+  m_id = std::max(now, m_lastId + 1);
+  m_lastId = m_id;
+  m_state = State::kActive;
+  m_firstUsn = 0;
+  m_nextUsn = 0;
+  m_records.clear();
 }
 
 void CUsnJournal::BeginDelete() {
-  state_ = State::kDeleting;
-  records_.clear();
-  snapshot_.clear();
-  hasSnapshot_ = false;
+  m_state = State::kDeleting;
+  m_records.clear();
+  m_snapshot.clear();
+  m_hasSnapshot = false;
 }
 
 void CUsnJournal::FinishDelete() {
-  state_ = State::kNone;
+  m_state = State::kNone;
 }
 
 void CUsnJournal::TakeSnapshot(std::vector<CFileEntry> entries, const CFileStamp& stamp) {
-  snapshot_ = std::move(entries);
-  imageStamp_ = stamp;
-  hasSnapshot_ = true;
+  m_snapshot = std::move(entries);
+  m_imageStamp = stamp;
+  m_hasSnapshot = true;
 }
 
 void CUsnJournal::Append(const CFileEntry& entry, uint32_t reason, int64_t timeStamp) {
@@ -111,46 +111,46 @@ void CUsnJournal::Append(const CFileEntry& entry, uint32_t reason, int64_t timeS
   head.MajorVersion = 2;
   head.FileReferenceNumber = entry.recordNumber | (static_cast<uint64_t>(entry.sequence) << 48);
   head.ParentFileReferenceNumber = entry.parentReference;
-  head.Usn = nextUsn_;
+  head.Usn = m_nextUsn;
   head.TimeStamp = timeStamp;
   head.Reason = reason;
   head.SecurityId = entry.securityId;
   head.FileAttributes = entry.attributes;
   head.FileNameLength = static_cast<uint16_t>(nameBytes);
   head.FileNameOffset = kUsnRecordNameOffset;
-  size_t at = records_.size();
-  records_.resize(at + length, 0);
-  std::memcpy(records_.data() + at, &head, kUsnRecordNameOffset);
-  std::memcpy(records_.data() + at + kUsnRecordNameOffset, entry.name.data(), nameBytes);
-  nextUsn_ += length;
+  size_t at = m_records.size();
+  m_records.resize(at + length, 0);
+  std::memcpy(m_records.data() + at, &head, kUsnRecordNameOffset);
+  std::memcpy(m_records.data() + at + kUsnRecordNameOffset, entry.name.data(), nameBytes);
+  m_nextUsn += length;
 }
 
 void CUsnJournal::Trim() {
   // NTFS purges from the front once the journal outgrows its maximum by the allocation delta.
-  if (records_.size() <= maximumSize_ + allocationDelta_) return;
+  if (m_records.size() <= m_maximumSize + m_allocationDelta) return;
   size_t drop = 0;
-  while (records_.size() - drop > maximumSize_) {
+  while (m_records.size() - drop > m_maximumSize) {
     uint32_t length;
-    std::memcpy(&length, records_.data() + drop, 4);
+    std::memcpy(&length, m_records.data() + drop, 4);
     drop += length;
   }
-  records_.erase(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(drop));
-  firstUsn_ += static_cast<int64_t>(drop);
+  m_records.erase(m_records.begin(), m_records.begin() + static_cast<ptrdiff_t>(drop));
+  m_firstUsn += static_cast<int64_t>(drop);
 }
 
 void CUsnJournal::RecordChanges(std::vector<CFileEntry> entries, const CFileStamp& stamp,
                                 int64_t timeStamp) {
   std::unordered_map<uint64_t, const CFileEntry*> before;
-  for (const CFileEntry& entry : snapshot_) before[entry.recordNumber] = &entry;
+  for (const CFileEntry& entry : m_snapshot) before[entry.recordNumber] = &entry;
   std::unordered_map<uint64_t, const CFileEntry*> after;
   for (const CFileEntry& entry : entries) after[entry.recordNumber] = &entry;
-  std::unordered_map<uint64_t, int> depthBefore = Depths(snapshot_);
+  std::unordered_map<uint64_t, int> depthBefore = Depths(m_snapshot);
   std::unordered_map<uint64_t, int> depthAfter = Depths(entries);
 
   std::vector<const CFileEntry*> deleted;
   std::vector<const CFileEntry*> created;
   std::vector<std::pair<const CFileEntry*, const CFileEntry*>> renamed;
-  for (const CFileEntry& old : snapshot_) {
+  for (const CFileEntry& old : m_snapshot) {
     auto now = after.find(old.recordNumber);
     if (now == after.end() || now->second->sequence != old.sequence) deleted.push_back(&old);
   }
@@ -195,18 +195,18 @@ void CUsnJournal::RecordChanges(std::vector<CFileEntry> entries, const CFileStam
 std::string CUsnJournal::Serialize() const {
   CWriter out;
   out.PutBytes(kSidecarMagic, sizeof(kSidecarMagic));
-  out.Put(static_cast<uint32_t>(state_));
-  out.Put(id_);
-  out.Put(lastId_);
-  out.Put(firstUsn_);
-  out.Put(nextUsn_);
-  out.Put(maximumSize_);
-  out.Put(allocationDelta_);
-  out.Put(static_cast<uint8_t>(hasSnapshot_));
-  out.Put(imageStamp_.size);
-  out.Put(imageStamp_.modified);
-  out.Put(static_cast<uint64_t>(snapshot_.size()));
-  for (const CFileEntry& entry : snapshot_) {
+  out.Put(static_cast<uint32_t>(m_state));
+  out.Put(m_id);
+  out.Put(m_lastId);
+  out.Put(m_firstUsn);
+  out.Put(m_nextUsn);
+  out.Put(m_maximumSize);
+  out.Put(m_allocationDelta);
+  out.Put(static_cast<uint8_t>(m_hasSnapshot));
+  out.Put(m_imageStamp.size);
+  out.Put(m_imageStamp.modified);
+  out.Put(static_cast<uint64_t>(m_snapshot.size()));
+  for (const CFileEntry& entry : m_snapshot) {
     out.Put(entry.recordNumber);
     out.Put(entry.sequence);
     out.Put(entry.parentReference);
@@ -215,8 +215,8 @@ std::string CUsnJournal::Serialize() const {
     out.Put(static_cast<uint16_t>(entry.name.size()));
     out.PutBytes(entry.name.data(), entry.name.size() * 2);
   }
-  out.Put(static_cast<uint64_t>(records_.size()));
-  out.PutBytes(records_.data(), records_.size());
+  out.Put(static_cast<uint64_t>(m_records.size()));
+  out.PutBytes(m_records.data(), m_records.size());
   return out.bytes;
 }
 
@@ -229,19 +229,19 @@ bool CUsnJournal::Deserialize(const std::string& bytes) {
   uint8_t hasSnapshot = 0;
   uint64_t count = 0;
   if (!in.GetBytes(magic, sizeof(magic)) || std::memcmp(magic, kSidecarMagic, sizeof(magic)) != 0 ||
-      !in.Get(&state) || state > static_cast<uint32_t>(State::kDeleting) || !in.Get(&read.id_) ||
-      !in.Get(&read.lastId_) || !in.Get(&read.firstUsn_) || !in.Get(&read.nextUsn_) ||
-      !in.Get(&read.maximumSize_) || !in.Get(&read.allocationDelta_) || !in.Get(&hasSnapshot) ||
-      !in.Get(&read.imageStamp_.size) || !in.Get(&read.imageStamp_.modified) || !in.Get(&count)) {
+      !in.Get(&state) || state > static_cast<uint32_t>(State::kDeleting) || !in.Get(&read.m_id) ||
+      !in.Get(&read.m_lastId) || !in.Get(&read.m_firstUsn) || !in.Get(&read.m_nextUsn) ||
+      !in.Get(&read.m_maximumSize) || !in.Get(&read.m_allocationDelta) || !in.Get(&hasSnapshot) ||
+      !in.Get(&read.m_imageStamp.size) || !in.Get(&read.m_imageStamp.modified) || !in.Get(&count)) {
     return false;
   }
   if (hasSnapshot > 1) return false;
-  read.state_ = static_cast<State>(state);
-  read.hasSnapshot_ = hasSnapshot != 0;
+  read.m_state = static_cast<State>(state);
+  read.m_hasSnapshot = hasSnapshot != 0;
   // Each entry takes at least 28 bytes, which bounds the count before anything is reserved.
   if (count > in.Left() / 28) return false;
-  read.snapshot_.resize(count);
-  for (CFileEntry& entry : read.snapshot_) {
+  read.m_snapshot.resize(count);
+  for (CFileEntry& entry : read.m_snapshot) {
     uint16_t nameLength = 0;
     if (!in.Get(&entry.recordNumber) || !in.Get(&entry.sequence) ||
         !in.Get(&entry.parentReference) || !in.Get(&entry.attributes) ||
@@ -253,20 +253,20 @@ bool CUsnJournal::Deserialize(const std::string& bytes) {
   }
   uint64_t recordBytes = 0;
   if (!in.Get(&recordBytes) || recordBytes != in.Left()) return false;
-  read.records_.resize(recordBytes);
-  if (!in.GetBytes(read.records_.data(), recordBytes)) return false;
-  if (read.firstUsn_ < 0 || read.nextUsn_ < read.firstUsn_ ||
-      static_cast<uint64_t>(read.nextUsn_) - static_cast<uint64_t>(read.firstUsn_) != recordBytes) {
+  read.m_records.resize(recordBytes);
+  if (!in.GetBytes(read.m_records.data(), recordBytes)) return false;
+  if (read.m_firstUsn < 0 || read.m_nextUsn < read.m_firstUsn ||
+      static_cast<uint64_t>(read.m_nextUsn) - static_cast<uint64_t>(read.m_firstUsn) != recordBytes) {
     return false;
   }
   // Every record whole, at the USN its position gives, its name inside it.
-  for (size_t at = 0; at < read.records_.size();) {
+  for (size_t at = 0; at < read.m_records.size();) {
     USN_RECORD_V2 head;
-    if (read.records_.size() - at < kUsnRecordNameOffset) return false;
-    std::memcpy(&head, read.records_.data() + at, kUsnRecordNameOffset);
+    if (read.m_records.size() - at < kUsnRecordNameOffset) return false;
+    std::memcpy(&head, read.m_records.data() + at, kUsnRecordNameOffset);
     if (head.RecordLength != UsnRecordLength(head.FileNameLength) ||
-        head.RecordLength > read.records_.size() - at ||
-        head.Usn != read.firstUsn_ + static_cast<int64_t>(at)) {
+        head.RecordLength > read.m_records.size() - at ||
+        head.Usn != read.m_firstUsn + static_cast<int64_t>(at)) {
       return false;
     }
     at += head.RecordLength;

@@ -17,15 +17,15 @@ class CUsnJournal {
  public:
   enum class State : uint32_t { kNone = 0, kActive = 1, kDeleting = 2 };
 
-  State GetState() const { return state_; }
-  uint64_t Id() const { return id_; }
-  int64_t FirstUsn() const { return firstUsn_; }
-  int64_t NextUsn() const { return nextUsn_; }
-  uint64_t MaximumSize() const { return maximumSize_; }
-  uint64_t AllocationDelta() const { return allocationDelta_; }
-  const std::vector<uint8_t>& Records() const { return records_; }
-  bool HasSnapshot() const { return hasSnapshot_; }
-  const CFileStamp& ImageStamp() const { return imageStamp_; }
+  State GetState() const { return m_state; }
+  uint64_t Id() const { return m_id; }
+  int64_t FirstUsn() const { return m_firstUsn; }
+  int64_t NextUsn() const { return m_nextUsn; }
+  uint64_t MaximumSize() const { return m_maximumSize; }
+  uint64_t AllocationDelta() const { return m_allocationDelta; }
+  const std::vector<uint8_t>& Records() const { return m_records; }
+  bool HasSnapshot() const { return m_hasSnapshot; }
+  const CFileStamp& ImageStamp() const { return m_imageStamp; }
 
   // Starts a journal with a new id (greater than any id this journal had, and not below
   // now), or changes the sizes of the active one.
@@ -48,17 +48,17 @@ class CUsnJournal {
   void Append(const CFileEntry& entry, uint32_t reason, int64_t timeStamp);
   void Trim();
 
-  State state_ = State::kNone;
-  uint64_t id_ = 0;
-  uint64_t lastId_ = 0;
-  int64_t firstUsn_ = 0;
-  int64_t nextUsn_ = 0;
-  uint64_t maximumSize_ = 0;
-  uint64_t allocationDelta_ = 0;
-  std::vector<uint8_t> records_;  // records_[0] is the record at firstUsn_
-  bool hasSnapshot_ = false;
-  CFileStamp imageStamp_;
-  std::vector<CFileEntry> snapshot_;
+  State m_state = State::kNone;
+  uint64_t m_id = 0;
+  uint64_t m_lastId = 0;
+  int64_t m_firstUsn = 0;
+  int64_t m_nextUsn = 0;
+  uint64_t m_maximumSize = 0;
+  uint64_t m_allocationDelta = 0;
+  std::vector<uint8_t> m_records;  // m_records[0] is the record at m_firstUsn
+  bool m_hasSnapshot = false;
+  CFileStamp m_imageStamp;
+  std::vector<CFileEntry> m_snapshot;
 };
 
 }  // namespace drawfind

@@ -1,7 +1,7 @@
 #include "drawfind/volume/volume_setting.h"
 
-#include "drawfind/volume/file_io.h"
 #include "drawfind/volume/image_volume_device.h"
+#include "shared/base/file.h"
 
 namespace drawfind {
 namespace {
@@ -34,7 +34,7 @@ CImageDriveMap ParseImageDriveMap(const std::u16string& setting) {
 }
 
 std::u16string ImageDriveLetters() {
-  CImageDriveMap map = ParseImageDriveMap(GetEnvironmentText(kImageSettingName));
+  CImageDriveMap map = ParseImageDriveMap(base::GetEnvironmentText(kImageSettingName));
   std::u16string letters;
   for (int slot = 0; slot < 26; ++slot) {
     if (!map[slot].empty()) letters += static_cast<char16_t>(u'A' + slot);
@@ -48,7 +48,7 @@ std::unique_ptr<CVolumeDevice> OpenVolumeDevice(char16_t driveLetter, uint32_t* 
     *error = kErrorInvalidParameter;
     return nullptr;
   }
-  std::u16string setting = GetEnvironmentText(kImageSettingName);
+  std::u16string setting = base::GetEnvironmentText(kImageSettingName);
   if (setting.empty()) return OpenSystemVolumeDevice(static_cast<char16_t>(u'A' + slot), error);
   CImageDriveMap map = ParseImageDriveMap(setting);
   if (map[slot].empty()) {

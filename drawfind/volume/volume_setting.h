@@ -16,6 +16,10 @@ using CImageDriveMap = std::array<std::u16string, 26>;
 // for the same letter wins. Paths are kept as written (spaces included).
 CImageDriveMap ParseImageDriveMap(const std::u16string& setting);
 
+// The image path as the file calls of this platform want it: under Wine a path starting with
+// '/' names a Linux file and becomes its Windows form; anywhere else it stays as it is.
+std::u16string ImagePathForHost(const std::u16string& path);
+
 // A real volume "\\.\X:" (Win32); elsewhere always fails with kErrorNotSupported.
 std::unique_ptr<CVolumeDevice> OpenSystemVolumeDevice(char16_t driveLetter, uint32_t* error);
 

@@ -3,6 +3,8 @@
 #include <winioctl.h>
 
 #include "drawfind/volume/volume_setting.h"
+#include "shared/base/text.h"
+#include "shared/base/wide_text.h"
 
 namespace drawfind {
 
@@ -32,13 +34,13 @@ namespace {
 
 class CWin32VolumeDevice : public CVolumeDevice {
  public:
-  explicit CWin32VolumeDevice(HANDLE volume) : volume_(volume) {}
-  ~CWin32VolumeDevice() override { CloseHandle(volume_); }
+  explicit CWin32VolumeDevice(HANDLE volume) : m_volume(volume) {}
+  ~CWin32VolumeDevice() override { CloseHandle(m_volume); }
 
   bool Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                uint32_t* bytesReturned, uint32_t* error) override {
     DWORD returned = 0;
-    BOOL done = DeviceIoControl(volume_, code, const_cast<void*>(in), inSize, out, outSize,
+    BOOL done = DeviceIoControl(m_volume, code, const_cast<void*>(in), inSize, out, outSize,
                                 &returned, nullptr);
     if (bytesReturned) *bytesReturned = returned;
     if (!done) *error = GetLastError();
@@ -52,7 +54,7 @@ class CWin32VolumeDevice : public CVolumeDevice {
     position.Offset = static_cast<DWORD>(offset);
     position.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(volume_, buffer, size, &got, &position)) {
+    if (!ReadFile(m_volume, buffer, size, &got, &position)) {
       *error = GetLastError();
       return false;
     }
@@ -64,10 +66,25 @@ class CWin32VolumeDevice : public CVolumeDevice {
   }
 
  private:
-  HANDLE volume_;
+  HANDLE m_volume;
 };
 
 }  // namespace
+
+std::u16string ImagePathForHost(const std::u16string& path) {
+  if (path.empty() || path[0] != u'/') return path;
+  using ToDosName = wchar_t* (*)(const char*);
+  auto toDos = reinterpret_cast<ToDosName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (!toDos) return path;
+  // The Linux path is UTF-8; Wine's converter takes it as bytes and allocates the answer on the
+  // process heap.
+  wchar_t* dos = toDos(base::Utf16ToUtf8(path).c_str());
+  if (!dos) return path;
+  std::u16string converted = base::ToU16(dos);
+  HeapFree(GetProcessHeap(), 0, dos);
+  return converted;
+}
 
 std::unique_ptr<CVolumeDevice> OpenSystemVolumeDevice(char16_t driveLetter, uint32_t* error) {
   wchar_t path[] = L"\\\\.\\X:";

@@ -1,9 +1,9 @@
 // The window's portable rules: result texts, directory rows, layout.
 #include <gtest/gtest.h>
 
-#include "result_text.h"
-#include "row_info_vect.h"
-#include "search_layout.h"
+#include "drawfind/app/result_text.h"
+#include "drawfind/app/row_info_vect.h"
+#include "drawfind/app/search_layout.h"
 
 namespace {
 

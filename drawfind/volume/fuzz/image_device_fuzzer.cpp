@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawfind/volume/fuzz/sparse_image.h"
+#include "drawfind/testing/memory_image.h"
 #include "drawfind/volume/image_volume_device.h"
 
 using namespace drawfind;
@@ -44,7 +45,7 @@ void Enumerate(CVolumeDevice& device, uint32_t bufferSize, int maxCalls,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t error = 0;
   std::unique_ptr<CVolumeDevice> device =
-      OpenMemoryImageVolumeDevice(ExpandSparseImage(data, size), &error);
+      test::OpenMemoryImageVolume(ExpandSparseImage(data, size), &error);
   if (!device) return 0;
   uint32_t returned = 0;
   NTFS_VOLUME_DATA_BUFFER volume;

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 mnt=$work/mnt
-mkdir -p "$mnt" "$here/corpus/image" "$here/corpus/journal"
+mkdir -p "$mnt" "$here/image_device_corpus" "$here/journal_sidecar_corpus"
 cleanup() { umount "$mnt" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
@@ -44,7 +44,7 @@ make_image() {  # name size-in-MiB cluster-size setup-function
   "$4" "$mnt"
   umount "$mnt"
   sleep 0.5
-  sparse "$img" "$here/corpus/image/$1"
+  sparse "$img" "$here/image_device_corpus/$1"
 }
 
 names() {
@@ -74,6 +74,6 @@ if [[ $# -ge 1 ]]; then
   "$1" --create-journal "$img" >/dev/null
   ntfs-3g "$img" "$mnt"; names "$mnt"; mv "$mnt/图纸.dwg" "$mnt/中文目录/"; umount "$mnt"; sleep 0.5
   "$1" "$img" >/dev/null
-  cp "$img.usnjrnl" "$here/corpus/journal/sidecar"
+  cp "$img.usnjrnl" "$here/journal_sidecar_corpus/sidecar"
 fi
-ls -l "$here/corpus/image" "$here/corpus/journal"
+ls -l "$here/image_device_corpus" "$here/journal_sidecar_corpus"

@@ -7,11 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "device_test_util.h"
+#include "drawfind/volume/tests/device_test_util.h"
+#include "drawfind/testing/memory_image.h"
 #include "drawfind/volume/image_volume_device.h"
-#include "drawfind/volume/utf.h"
+#include "shared/base/text.h"
 #include "drawfind/volume/volume_setting.h"
-#include "ntfs_scratch.h"
+#include "drawfind/volume/tests/ntfs_scratch.h"
 
 namespace drawfind::test {
 namespace {
@@ -33,31 +34,31 @@ class ControlCodesTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!CNtfsScratch::Available()) GTEST_SKIP() << "needs root, FUSE, mkntfs and ntfs-3g";
-    ASSERT_TRUE(scratch_.Create(8));
+    ASSERT_TRUE(m_scratch.Create(8));
     uint32_t error = 0;
-    device_ = OpenImageVolumeDevice(Utf8ToUtf16(scratch_.Image().string()), &error);
-    ASSERT_TRUE(device_) << error;
+    m_device = OpenImageVolumeDevice(base::Utf8ToUtf16(m_scratch.Image().string()), &error);
+    ASSERT_TRUE(m_device) << error;
   }
 
   bool Call(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize) {
-    returned_ = 0xDEAD;
-    error_ = 0;
-    return device_->Control(code, in, inSize, out, outSize, &returned_, &error_);
+    m_returned = 0xDEAD;
+    m_error = 0;
+    return m_device->Control(code, in, inSize, out, outSize, &m_returned, &m_error);
   }
 
-  CNtfsScratch scratch_;
-  std::unique_ptr<CVolumeDevice> device_;
-  uint32_t returned_ = 0;
-  uint32_t error_ = 0;
+  CNtfsScratch m_scratch;
+  std::unique_ptr<CVolumeDevice> m_device;
+  uint32_t m_returned = 0;
+  uint32_t m_error = 0;
 };
 
 TEST_F(ControlCodesTest, VolumeDataDescribesTheImage) {
-  std::string image = ReadBytes(scratch_.Image());
+  std::string image = ReadBytes(m_scratch.Image());
   NTFS_VOLUME_DATA_BUFFER data;
   EXPECT_FALSE(Call(kFsctlGetNtfsVolumeData, nullptr, 0, &data, sizeof(data) - 1));
-  EXPECT_EQ(error_, kErrorInsufficientBuffer);
+  EXPECT_EQ(m_error, kErrorInsufficientBuffer);
   ASSERT_TRUE(Call(kFsctlGetNtfsVolumeData, nullptr, 0, &data, sizeof(data)));
-  EXPECT_EQ(returned_, 96u);
+  EXPECT_EQ(m_returned, 96u);
   EXPECT_EQ(data.BytesPerSector, 512u);
   EXPECT_EQ(data.BytesPerCluster, 4096u);
   EXPECT_EQ(data.BytesPerFileRecordSegment, 1024u);
@@ -76,13 +77,13 @@ TEST_F(ControlCodesTest, VolumeDataDescribesTheImage) {
 }
 
 TEST_F(ControlCodesTest, FileRecordComesWithFixupsTwelveBytesIn) {
-  std::string image = ReadBytes(scratch_.Image());
+  std::string image = ReadBytes(m_scratch.Image());
   NTFS_VOLUME_DATA_BUFFER volume;
   ASSERT_TRUE(Call(kFsctlGetNtfsVolumeData, nullptr, 0, &volume, sizeof(volume)));
   std::vector<uint8_t> out(kFileRecordOutputHeader + 1024);
   NTFS_FILE_RECORD_INPUT_BUFFER in = {0};
   ASSERT_TRUE(Call(kFsctlGetNtfsFileRecord, &in, sizeof(in), out.data(), 1036));
-  EXPECT_EQ(returned_, 1036u);
+  EXPECT_EQ(m_returned, 1036u);
   uint32_t length;
   std::memcpy(&length, out.data() + 8, 4);
   EXPECT_EQ(length, 1024u);
@@ -115,16 +116,16 @@ TEST_F(ControlCodesTest, FileRecordComesWithFixupsTwelveBytesIn) {
   EXPECT_EQ(again & kFileReferenceRecordMask, found);
 
   EXPECT_FALSE(Call(kFsctlGetNtfsFileRecord, &in, sizeof(in), out.data(), 1035));
-  EXPECT_EQ(error_, kErrorInsufficientBuffer);
+  EXPECT_EQ(m_error, kErrorInsufficientBuffer);
   EXPECT_FALSE(Call(kFsctlGetNtfsFileRecord, &in, 4, out.data(), 1036));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
 }
 
 TEST_F(ControlCodesTest, EnumerationInputsAndEnd) {
   std::vector<uint8_t> out(0x80008);
   MFT_ENUM_DATA request = {0, 0, 0};  // high USN 0: what a scan after a new journal asks
   ASSERT_TRUE(Call(kFsctlEnumUsnData, &request, sizeof(request), out.data(), 0x80008));
-  std::vector<CListedRecord> rows = ParseRecords(out, returned_);
+  std::vector<CListedRecord> rows = ParseRecords(out, m_returned);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].name, "$MFT");
   EXPECT_EQ(rows[0].parent, kRootRecordNumber);
@@ -132,108 +133,108 @@ TEST_F(ControlCodesTest, EnumerationInputsAndEnd) {
   std::memcpy(&next, out.data(), 8);
   request.StartFileReferenceNumber = next;
   EXPECT_FALSE(Call(kFsctlEnumUsnData, &request, sizeof(request), out.data(), 0x80008));
-  EXPECT_EQ(error_, kErrorHandleEof);
+  EXPECT_EQ(m_error, kErrorHandleEof);
 
   request.StartFileReferenceNumber = 0;
   EXPECT_FALSE(Call(kFsctlEnumUsnData, &request, 16, out.data(), 0x80008));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
   EXPECT_FALSE(Call(kFsctlEnumUsnData, &request, sizeof(request), out.data(), 4));
-  EXPECT_EQ(error_, kErrorInsufficientBuffer);
+  EXPECT_EQ(m_error, kErrorInsufficientBuffer);
   // Room for the head but not for the first record.
   EXPECT_FALSE(Call(kFsctlEnumUsnData, &request, sizeof(request), out.data(), 16));
-  EXPECT_EQ(error_, kErrorInsufficientBuffer);
+  EXPECT_EQ(m_error, kErrorInsufficientBuffer);
   EXPECT_FALSE(Call(0x90000, nullptr, 0, out.data(), 16));
-  EXPECT_EQ(error_, kErrorInvalidFunction);
+  EXPECT_EQ(m_error, kErrorInvalidFunction);
 }
 
 TEST_F(ControlCodesTest, RawReadsAreWholeSectorsInsideTheVolume) {
   std::vector<uint8_t> sector(512);
-  ASSERT_TRUE(device_->Read(0, sector.data(), 512, &error_));
+  ASSERT_TRUE(m_device->Read(0, sector.data(), 512, &m_error));
   EXPECT_EQ(std::memcmp(sector.data() + 3, "NTFS    ", 8), 0);
-  EXPECT_FALSE(device_->Read(1, sector.data(), 512, &error_));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
-  EXPECT_FALSE(device_->Read(0, sector.data(), 100, &error_));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
-  EXPECT_FALSE(device_->Read(8 << 20, sector.data(), 512, &error_));
-  EXPECT_EQ(error_, kErrorHandleEof);
-  EXPECT_TRUE(device_->Read((8 << 20) - 512, sector.data(), 512, &error_));
+  EXPECT_FALSE(m_device->Read(1, sector.data(), 512, &m_error));
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
+  EXPECT_FALSE(m_device->Read(0, sector.data(), 100, &m_error));
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
+  EXPECT_FALSE(m_device->Read(8 << 20, sector.data(), 512, &m_error));
+  EXPECT_EQ(m_error, kErrorHandleEof);
+  EXPECT_TRUE(m_device->Read((8 << 20) - 512, sector.data(), 512, &m_error));
 }
 
 TEST_F(ControlCodesTest, JournalStatesAndTheirErrors) {
   USN_JOURNAL_DATA data;
   std::vector<uint8_t> out(4096);
   READ_USN_JOURNAL_DATA read = {0, 0xFFFFFFFF, 0, 0, 0, 0};
-  EXPECT_FALSE(QueryJournal(*device_, &data, &error_));
-  EXPECT_EQ(error_, kErrorJournalNotActive);
+  EXPECT_FALSE(QueryJournal(*m_device, &data, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalNotActive);
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4096));
-  EXPECT_EQ(error_, kErrorJournalNotActive);
-  EXPECT_FALSE(DeleteJournal(*device_, 0, kUsnDeleteFlagDelete, &error_));
-  EXPECT_EQ(error_, kErrorJournalNotActive);
+  EXPECT_EQ(m_error, kErrorJournalNotActive);
+  EXPECT_FALSE(DeleteJournal(*m_device, 0, kUsnDeleteFlagDelete, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalNotActive);
 
-  ASSERT_TRUE(CreateJournal(*device_, 0x800000, 0x100000, &error_));
-  ASSERT_TRUE(QueryJournal(*device_, &data, &error_));
+  ASSERT_TRUE(CreateJournal(*m_device, 0x800000, 0x100000, &m_error));
+  ASSERT_TRUE(QueryJournal(*m_device, &data, &m_error));
   const uint64_t first = data.UsnJournalID;
   EXPECT_NE(first, 0u);
   EXPECT_EQ(data.AllocationDelta, 0x100000u);
   // Creating an active journal keeps it (and its id), as NTFS does.
-  ASSERT_TRUE(CreateJournal(*device_, 0x2000000, 0x400000, &error_));
-  ASSERT_TRUE(QueryJournal(*device_, &data, &error_));
+  ASSERT_TRUE(CreateJournal(*m_device, 0x2000000, 0x400000, &m_error));
+  ASSERT_TRUE(QueryJournal(*m_device, &data, &m_error));
   EXPECT_EQ(data.UsnJournalID, first);
   EXPECT_EQ(data.MaximumSize, 0x2000000u);
 
   read.UsnJournalID = first + 1;
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4096));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
   read.UsnJournalID = first;
   read.StartUsn = 8;
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4096));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
   read.StartUsn = 0;
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, 32, out.data(), 4096));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4));
-  EXPECT_EQ(error_, kErrorInsufficientBuffer);
+  EXPECT_EQ(m_error, kErrorInsufficientBuffer);
   ASSERT_TRUE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4096));
-  EXPECT_EQ(returned_, 8u);
+  EXPECT_EQ(m_returned, 8u);
 
-  EXPECT_FALSE(DeleteJournal(*device_, first + 1, kUsnDeleteFlagDelete, &error_));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
-  EXPECT_FALSE(DeleteJournal(*device_, first, 0, &error_));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
-  EXPECT_FALSE(DeleteJournal(*device_, first, 4, &error_));
-  EXPECT_EQ(error_, kErrorInvalidParameter);
+  EXPECT_FALSE(DeleteJournal(*m_device, first + 1, kUsnDeleteFlagDelete, &m_error));
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
+  EXPECT_FALSE(DeleteJournal(*m_device, first, 0, &m_error));
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
+  EXPECT_FALSE(DeleteJournal(*m_device, first, 4, &m_error));
+  EXPECT_EQ(m_error, kErrorInvalidParameter);
 
   // A deletion without waiting stays in progress, as a busy volume's would.
-  ASSERT_TRUE(DeleteJournal(*device_, first, kUsnDeleteFlagDelete, &error_));
-  EXPECT_FALSE(QueryJournal(*device_, &data, &error_));
-  EXPECT_EQ(error_, kErrorJournalDeleteInProgress);
+  ASSERT_TRUE(DeleteJournal(*m_device, first, kUsnDeleteFlagDelete, &m_error));
+  EXPECT_FALSE(QueryJournal(*m_device, &data, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalDeleteInProgress);
   EXPECT_EQ(data.UsnJournalID, first);
-  EXPECT_FALSE(CreateJournal(*device_, 0x800000, 0x100000, &error_));
-  EXPECT_EQ(error_, kErrorJournalDeleteInProgress);
+  EXPECT_FALSE(CreateJournal(*m_device, 0x800000, 0x100000, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalDeleteInProgress);
   EXPECT_FALSE(Call(kFsctlReadUsnJournal, &read, sizeof(read), out.data(), 4096));
-  EXPECT_EQ(error_, kErrorJournalDeleteInProgress);
+  EXPECT_EQ(m_error, kErrorJournalDeleteInProgress);
 
   // The database's recovery: delete with notify by the id just returned, create, query.
   {
     uint32_t error = 0;
     std::unique_ptr<CVolumeDevice> other =
-        OpenImageVolumeDevice(Utf8ToUtf16(scratch_.Image().string()), &error);
+        OpenImageVolumeDevice(base::Utf8ToUtf16(m_scratch.Image().string()), &error);
     ASSERT_TRUE(other);
     EXPECT_FALSE(QueryJournal(*other, &data, &error));
     EXPECT_EQ(error, kErrorJournalDeleteInProgress) << "the state lives in the sidecar";
   }
-  ASSERT_TRUE(DeleteJournal(*device_, data.UsnJournalID, kUsnDeleteFlagNotify, &error_));
-  EXPECT_FALSE(QueryJournal(*device_, &data, &error_));
-  EXPECT_EQ(error_, kErrorJournalNotActive);
-  ASSERT_TRUE(CreateJournal(*device_, 0x2000000, 0x400000, &error_));
-  ASSERT_TRUE(QueryJournal(*device_, &data, &error_));
+  ASSERT_TRUE(DeleteJournal(*m_device, data.UsnJournalID, kUsnDeleteFlagNotify, &m_error));
+  EXPECT_FALSE(QueryJournal(*m_device, &data, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalNotActive);
+  ASSERT_TRUE(CreateJournal(*m_device, 0x2000000, 0x400000, &m_error));
+  ASSERT_TRUE(QueryJournal(*m_device, &data, &m_error));
   EXPECT_GT(data.UsnJournalID, first) << "a new journal has a new id";
 
   // Deleting and waiting at once ends the journal right away.
-  ASSERT_TRUE(DeleteJournal(*device_, data.UsnJournalID,
-                            kUsnDeleteFlagDelete | kUsnDeleteFlagNotify, &error_));
-  EXPECT_FALSE(QueryJournal(*device_, &data, &error_));
-  EXPECT_EQ(error_, kErrorJournalNotActive);
+  ASSERT_TRUE(DeleteJournal(*m_device, data.UsnJournalID,
+                            kUsnDeleteFlagDelete | kUsnDeleteFlagNotify, &m_error));
+  EXPECT_FALSE(QueryJournal(*m_device, &data, &m_error));
+  EXPECT_EQ(m_error, kErrorJournalNotActive);
 }
 
 TEST(VolumeSettingTest, ParsesDriveMaps) {
@@ -252,7 +253,7 @@ TEST(VolumeSettingTest, ParsesDriveMaps) {
   };
   for (const Case& c : cases) {
     CImageDriveMap map = ParseImageDriveMap(c.setting);
-    EXPECT_EQ(map[c.slot], c.path) << Utf16ToUtf8(c.setting);
+    EXPECT_EQ(map[c.slot], c.path) << base::Utf16ToUtf8(c.setting);
     int mapped = 0;
     for (const std::u16string& path : map) mapped += !path.empty();
     EXPECT_LE(mapped, 2);
@@ -260,7 +261,7 @@ TEST(VolumeSettingTest, ParsesDriveMaps) {
 }
 
 TEST_F(ControlCodesTest, SettingChoosesImages) {
-  std::string setting = "d=" + scratch_.Image().string() + ";E=/tmp/dx_volume_missing.img";
+  std::string setting = "d=" + m_scratch.Image().string() + ";E=/tmp/dx_volume_missing.img";
   setenv("DRAWFIND_IMAGES", setting.c_str(), 1);
   EXPECT_EQ(ImageDriveLetters(), u"DE");
   uint32_t error = 0;
@@ -279,7 +280,7 @@ TEST_F(ControlCodesTest, SettingChoosesImages) {
 
 // Damaged images are refused or read around; a fresh image is patched at known places.
 TEST_F(ControlCodesTest, DamagedImagesGiveErrorsNotCrashes) {
-  const std::string image = ReadBytes(scratch_.Image());
+  const std::string image = ReadBytes(m_scratch.Image());
   uint64_t mftLcn;
   std::memcpy(&mftLcn, image.data() + 0x30, 8);
   const size_t mft = mftLcn * 4096;
@@ -328,7 +329,7 @@ TEST_F(ControlCodesTest, DamagedImagesGiveErrorsNotCrashes) {
     std::string damaged = image;
     c.patch(&damaged, mft, firstAttribute(image, 0));
     uint32_t error = 0;
-    std::unique_ptr<CVolumeDevice> device = OpenMemoryImageVolumeDevice(damaged, &error);
+    std::unique_ptr<CVolumeDevice> device = test::OpenMemoryImageVolume(damaged, &error);
     if (c.openError != 0) {
       EXPECT_FALSE(device);
       EXPECT_EQ(error, c.openError);

@@ -1,11 +1,11 @@
-#include "device_test_util.h"
+#include "drawfind/volume/tests/device_test_util.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "drawfind/volume/utf.h"
+#include "shared/base/text.h"
 
 namespace drawfind::test {
 
@@ -31,7 +31,7 @@ std::vector<CListedRecord> ParseRecords(const std::vector<uint8_t>& buffer, uint
     row.attributes = head.FileAttributes;
     row.reason = head.Reason;
     row.usn = head.Usn;
-    row.name = Utf16ToUtf8(name);
+    row.name = base::Utf16ToUtf8(name);
     rows.push_back(row);
     at += head.RecordLength;
   }

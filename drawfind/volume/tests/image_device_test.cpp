@@ -11,11 +11,12 @@
 #include <map>
 #include <set>
 
-#include "device_test_util.h"
+#include "drawfind/volume/tests/device_test_util.h"
+#include "drawfind/testing/memory_image.h"
 #include "drawfind/volume/image_volume_device.h"
 #include "drawfind/volume/ntfs_image.h"
-#include "drawfind/volume/utf.h"
-#include "ntfs_scratch.h"
+#include "shared/base/text.h"
+#include "drawfind/volume/tests/ntfs_scratch.h"
 
 namespace drawfind::test {
 namespace {
@@ -41,7 +42,7 @@ class ImageDeviceTest : public testing::Test {
   std::unique_ptr<CVolumeDevice> OpenDevice() {
     uint32_t error = 0;
     std::unique_ptr<CVolumeDevice> device =
-        OpenImageVolumeDevice(Utf8ToUtf16(scratch_.Image().string()), &error);
+        OpenImageVolumeDevice(base::Utf8ToUtf16(m_scratch.Image().string()), &error);
     EXPECT_TRUE(device) << "error " << error;
     return device;
   }
@@ -86,13 +87,13 @@ class ImageDeviceTest : public testing::Test {
     }
   }
 
-  CNtfsScratch scratch_;
+  CNtfsScratch m_scratch;
 };
 
 TEST_F(ImageDeviceTest, EnumerationMatchesTheMountedTree) {
-  ASSERT_TRUE(scratch_.Create(16));
-  ASSERT_TRUE(scratch_.Mount());
-  const fs::path root = scratch_.Root();
+  ASSERT_TRUE(m_scratch.Create(16));
+  ASSERT_TRUE(m_scratch.Mount());
+  const fs::path root = m_scratch.Root();
   struct stat rootInfo;
   ASSERT_EQ(stat(root.c_str(), &rootInfo), 0);
   EXPECT_EQ(rootInfo.st_ino, kRootRecordNumber);
@@ -114,7 +115,7 @@ TEST_F(ImageDeviceTest, EnumerationMatchesTheMountedTree) {
   for (int i = 0; i < 20; ++i) WriteFile(root / "gone_folder" / ("gone_" + std::to_string(i)));
   fs::remove_all(root / "gone_folder");
   std::vector<CMountedEntry> mounted = WalkMount(root);
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Unmount());
 
   std::vector<CListedRecord> listed = Enumerate();
   ExpectEnumerationMatches(mounted, listed);
@@ -144,7 +145,7 @@ TEST_F(ImageDeviceTest, SectorClusterAndRecordSizes) {
     ASSERT_TRUE(scratch.Unmount());
     uint32_t error = 0;
     std::unique_ptr<CVolumeDevice> device =
-        OpenImageVolumeDevice(Utf8ToUtf16(scratch.Image().string()), &error);
+        OpenImageVolumeDevice(base::Utf8ToUtf16(scratch.Image().string()), &error);
     ASSERT_TRUE(device) << error;
     NTFS_VOLUME_DATA_BUFFER volume;
     uint32_t returned = 0;
@@ -163,10 +164,10 @@ TEST_F(ImageDeviceTest, SectorClusterAndRecordSizes) {
 }
 
 TEST_F(ImageDeviceTest, SmallBuffersGiveTheSameEnumeration) {
-  ASSERT_TRUE(scratch_.Create(8));
-  ASSERT_TRUE(scratch_.Mount());
-  for (int i = 0; i < 50; ++i) WriteFile(scratch_.Root() / ("file_" + std::to_string(i) + ".dwg"));
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Create(8));
+  ASSERT_TRUE(m_scratch.Mount());
+  for (int i = 0; i < 50; ++i) WriteFile(m_scratch.Root() / ("file_" + std::to_string(i) + ".dwg"));
+  ASSERT_TRUE(m_scratch.Unmount());
   std::vector<CListedRecord> large = Enumerate();
   std::unique_ptr<CVolumeDevice> device = OpenDevice();
   ASSERT_TRUE(device);
@@ -179,9 +180,9 @@ TEST_F(ImageDeviceTest, SmallBuffersGiveTheSameEnumeration) {
 }
 
 TEST_F(ImageDeviceTest, FragmentedMasterFileTableListsEveryFile) {
-  ASSERT_TRUE(scratch_.Create(16));
-  ASSERT_TRUE(scratch_.Mount());
-  const fs::path root = scratch_.Root();
+  ASSERT_TRUE(m_scratch.Create(16));
+  ASSERT_TRUE(m_scratch.Mount());
+  const fs::path root = m_scratch.Root();
   // Fill the volume, free every other piece, then grow the table into the holes.
   fs::create_directories(root / "fill");
   for (int i = 0; i < 44; ++i)
@@ -190,12 +191,12 @@ TEST_F(ImageDeviceTest, FragmentedMasterFileTableListsEveryFile) {
   fs::create_directories(root / "many");
   for (int i = 0; i < 2500; ++i) WriteFile(root / "many" / ("file_" + std::to_string(i) + ".txt"));
   std::vector<CMountedEntry> mounted = WalkMount(root);
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Unmount());
 
   CNtfsImage image;
   uint32_t error = 0;
   ASSERT_TRUE(
-      image.Open(CFile::OpenForReading(Utf8ToUtf16(scratch_.Image().string()), &error), &error));
+      image.Open(OpenFileByteSource(base::Utf8ToUtf16(m_scratch.Image().string()), &error), &error));
   std::vector<uint8_t> record;
   ASSERT_TRUE(image.ReadRecord(0, &record));
   CAttributeWalker walker(record);
@@ -212,9 +213,9 @@ TEST_F(ImageDeviceTest, FragmentedMasterFileTableListsEveryFile) {
 }
 
 TEST_F(ImageDeviceTest, FileWithAttributeListIsListedOnceUnderOneOfItsNames) {
-  ASSERT_TRUE(scratch_.Create(16));
-  ASSERT_TRUE(scratch_.Mount());
-  const fs::path root = scratch_.Root();
+  ASSERT_TRUE(m_scratch.Create(16));
+  ASSERT_TRUE(m_scratch.Mount());
+  const fs::path root = m_scratch.Root();
   fs::create_directories(root / "links_a");
   fs::create_directories(root / "links_b");
   WriteFile(root / "base.dwg", "data");
@@ -230,7 +231,7 @@ TEST_F(ImageDeviceTest, FileWithAttributeListIsListedOnceUnderOneOfItsNames) {
   struct stat base;
   ASSERT_EQ(stat((root / "base.dwg").c_str(), &base), 0);
   std::vector<CMountedEntry> mounted = WalkMount(root);
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Unmount());
 
   std::unique_ptr<CVolumeDevice> device = OpenDevice();
   ASSERT_TRUE(device);
@@ -304,17 +305,17 @@ void Put(std::vector<uint8_t>* bytes, size_t at, T value) {
 // an attribute list in record 0. ntfs-3g does not make one on a small image, so the test moves
 // the second half of the table's run into record 30 and lists it there.
 TEST_F(ImageDeviceTest, MasterFileTableContinuedThroughItsAttributeList) {
-  ASSERT_TRUE(scratch_.Create(8));
-  ASSERT_TRUE(scratch_.Mount());
-  WriteFile(scratch_.Root() / "beyond.dwg", "x");
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Create(8));
+  ASSERT_TRUE(m_scratch.Mount());
+  WriteFile(m_scratch.Root() / "beyond.dwg", "x");
+  ASSERT_TRUE(m_scratch.Unmount());
   std::string image;
   {
-    std::ifstream in(scratch_.Image(), std::ios::binary);
+    std::ifstream in(m_scratch.Image(), std::ios::binary);
     image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   uint32_t error = 0;
-  std::unique_ptr<CVolumeDevice> original = OpenMemoryImageVolumeDevice(image, &error);
+  std::unique_ptr<CVolumeDevice> original = test::OpenMemoryImageVolume(image, &error);
   ASSERT_TRUE(original);
   std::vector<CListedRecord> expected = EnumerateAll(*original, kScanBuffer, &error);
 
@@ -422,7 +423,7 @@ TEST_F(ImageDeviceTest, MasterFileTableContinuedThroughItsAttributeList) {
   std::memcpy(extension, more.data(), 1024);
   Protect(extension);
 
-  std::unique_ptr<CVolumeDevice> device = OpenMemoryImageVolumeDevice(image, &error);
+  std::unique_ptr<CVolumeDevice> device = test::OpenMemoryImageVolume(image, &error);
   ASSERT_TRUE(device) << error;
   std::vector<CListedRecord> rows = EnumerateAll(*device, kScanBuffer, &error);
   ASSERT_EQ(rows.size(), expected.size());
@@ -468,9 +469,9 @@ void Apply(const CListedRecord& row, CTree* tree) {
 }
 
 TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
-  ASSERT_TRUE(scratch_.Create(16));
-  ASSERT_TRUE(scratch_.Mount());
-  const fs::path root = scratch_.Root();
+  ASSERT_TRUE(m_scratch.Create(16));
+  ASSERT_TRUE(m_scratch.Mount());
+  const fs::path root = m_scratch.Root();
   fs::create_directories(root / "A" / "inner");
   fs::create_directories(root / "B");
   WriteFile(root / "A" / "keep.dwg");
@@ -478,7 +479,7 @@ TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
   WriteFile(root / "A" / "inner" / "x.dwg");
   WriteFile(root / "B" / "del.dwg");
   WriteFile(root / "top.txt");
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Unmount());
 
   uint64_t journalId = 0;
   std::vector<CListedRecord> before;
@@ -496,7 +497,7 @@ TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
     before = EnumerateAll(*device, kScanBuffer, &error);
   }
 
-  ASSERT_TRUE(scratch_.Mount());
+  ASSERT_TRUE(m_scratch.Mount());
   fs::create_directories(root / "新目录");
   WriteFile(root / "新目录" / "new.dwg", "n");
   fs::remove(root / "B" / "del.dwg");
@@ -504,7 +505,7 @@ TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
   fs::rename(root / "top.txt", root / "新目录" / "top.txt");
   fs::rename(root / "A" / "inner", root / "A" / "inner2");
   fs::remove(root / "B");
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Unmount());
 
   // A second device (as a later run of the program) finds the journal in the sidecar.
   std::unique_ptr<CVolumeDevice> device = OpenDevice();
@@ -522,7 +523,7 @@ TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
   int64_t usn = data.FirstUsn;
   for (const CListedRecord& row : records) {
     EXPECT_EQ(row.usn, usn);
-    usn += UsnRecordLength(static_cast<uint32_t>(Utf8ToUtf16(row.name).size() * 2));
+    usn += UsnRecordLength(static_cast<uint32_t>(base::Utf8ToUtf16(row.name).size() * 2));
   }
   EXPECT_EQ(usn, data.NextUsn);
 
@@ -575,16 +576,16 @@ TEST_F(ImageDeviceTest, JournalDescribesChangesMadeThroughTheMount) {
 }
 
 TEST_F(ImageDeviceTest, OverfullJournalDropsItsOldestRecords) {
-  ASSERT_TRUE(scratch_.Create(8));
+  ASSERT_TRUE(m_scratch.Create(8));
   {
     std::unique_ptr<CVolumeDevice> device = OpenDevice();
     ASSERT_TRUE(device);
     uint32_t error = 0;
     ASSERT_TRUE(CreateJournal(*device, 4096, 1024, &error));
   }
-  ASSERT_TRUE(scratch_.Mount());
-  for (int i = 0; i < 100; ++i) WriteFile(scratch_.Root() / ("file_" + std::to_string(i)));
-  ASSERT_TRUE(scratch_.Unmount());
+  ASSERT_TRUE(m_scratch.Mount());
+  for (int i = 0; i < 100; ++i) WriteFile(m_scratch.Root() / ("file_" + std::to_string(i)));
+  ASSERT_TRUE(m_scratch.Unmount());
   std::unique_ptr<CVolumeDevice> device = OpenDevice();
   ASSERT_TRUE(device);
   uint32_t error = 0;

@@ -1,4 +1,4 @@
-#include "ntfs_scratch.h"
+#include "drawfind/volume/tests/ntfs_scratch.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,9 +27,9 @@ bool Run(const std::string& command) {
 
 CNtfsScratch::~CNtfsScratch() {
   Unmount();
-  if (!folder_.empty()) {
+  if (!m_folder.empty()) {
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(m_folder, ignored);
   }
 }
 
@@ -60,21 +60,21 @@ void CNtfsScratch::RemoveLeftovers() {
 bool CNtfsScratch::Create(int megabytes, const std::string& mkntfsOptions) {
   RemoveLeftovers();
   std::random_device seed;
-  folder_ = std::filesystem::temp_directory_path() /
+  m_folder = std::filesystem::temp_directory_path() /
             ("dx_volume_" + std::to_string(getpid()) + "_" + std::to_string(seed()));
-  std::filesystem::create_directories(folder_);
-  image_ = folder_ / "volume.img";
-  mountPoint_ = folder_ / "mnt";
-  std::filesystem::create_directories(mountPoint_);
-  return Run("truncate -s " + std::to_string(megabytes) + "M " + Quote(image_)) &&
-         Run("mkntfs -F -f -q " + mkntfsOptions + " " + Quote(image_) + " >/dev/null 2>&1");
+  std::filesystem::create_directories(m_folder);
+  m_image = m_folder / "volume.img";
+  m_mountPoint = m_folder / "mnt";
+  std::filesystem::create_directories(m_mountPoint);
+  return Run("truncate -s " + std::to_string(megabytes) + "M " + Quote(m_image)) &&
+         Run("mkntfs -F -f -q " + mkntfsOptions + " " + Quote(m_image) + " >/dev/null 2>&1");
 }
 
 bool CNtfsScratch::IsMounted() const {
   std::ifstream mounts("/proc/self/mounts");
   std::string device, point, rest;
   while (mounts >> device >> point && std::getline(mounts, rest)) {
-    if (point == mountPoint_.string()) return true;
+    if (point == m_mountPoint.string()) return true;
   }
   return false;
 }
@@ -82,9 +82,9 @@ bool CNtfsScratch::IsMounted() const {
 // ntfs-3g runs in the foreground as our child, so that after unmounting we can wait for it to
 // finish writing the image: a plain FUSE unmount returns before the file system has flushed.
 bool CNtfsScratch::Mount() {
-  if (daemon_ > 0) return true;
-  std::string image = image_.string();
-  std::string point = mountPoint_.string();
+  if (m_daemon > 0) return true;
+  std::string image = m_image.string();
+  std::string point = m_mountPoint.string();
   const char* arguments[] = {"ntfs-3g", "-o", "no_detach", image.c_str(), point.c_str(), nullptr};
   pid_t child = 0;
   posix_spawn_file_actions_t quiet;
@@ -95,12 +95,12 @@ bool CNtfsScratch::Mount() {
       posix_spawnp(&child, "ntfs-3g", &quiet, nullptr, const_cast<char**>(arguments), environ);
   posix_spawn_file_actions_destroy(&quiet);
   if (spawned != 0) return false;
-  daemon_ = child;
+  m_daemon = child;
   for (int wait = 0; wait < 200; ++wait) {
     if (IsMounted()) return true;
     int status = 0;
-    if (waitpid(daemon_, &status, WNOHANG) == daemon_) {
-      daemon_ = 0;
+    if (waitpid(m_daemon, &status, WNOHANG) == m_daemon) {
+      m_daemon = 0;
       return false;
     }
     usleep(20 * 1000);
@@ -110,19 +110,19 @@ bool CNtfsScratch::Mount() {
 }
 
 bool CNtfsScratch::Unmount() {
-  if (daemon_ <= 0) return true;
+  if (m_daemon <= 0) return true;
   bool clean = false;
   for (int attempt = 0; attempt < 50 && !clean; ++attempt) {
-    clean = Run("umount " + Quote(mountPoint_) + " 2>/dev/null");
+    clean = Run("umount " + Quote(m_mountPoint) + " 2>/dev/null");
     if (!clean) usleep(100 * 1000);
   }
   if (!clean) {
-    Run("umount -l " + Quote(mountPoint_));
-    kill(daemon_, SIGTERM);
+    Run("umount -l " + Quote(m_mountPoint));
+    kill(m_daemon, SIGTERM);
   }
   int status = 0;
-  waitpid(daemon_, &status, 0);
-  daemon_ = 0;
+  waitpid(m_daemon, &status, 0);
+  m_daemon = 0;
   return clean && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

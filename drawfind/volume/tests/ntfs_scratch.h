@@ -22,17 +22,17 @@ class CNtfsScratch {
   bool Mount();
   bool Unmount();
 
-  const std::filesystem::path& Image() const { return image_; }
-  const std::filesystem::path& Root() const { return mountPoint_; }
+  const std::filesystem::path& Image() const { return m_image; }
+  const std::filesystem::path& Root() const { return m_mountPoint; }
 
  private:
   bool IsMounted() const;
   static void RemoveLeftovers();
 
-  std::filesystem::path folder_;
-  std::filesystem::path image_;
-  std::filesystem::path mountPoint_;
-  int daemon_ = 0;  // the ntfs-3g process while mounted
+  std::filesystem::path m_folder;
+  std::filesystem::path m_image;
+  std::filesystem::path m_mountPoint;
+  int m_daemon = 0;  // the ntfs-3g process while mounted
 };
 
 }  // namespace drawfind::test

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drawfind/volume/image_volume_device.h"
-#include "drawfind/volume/utf.h"
+#include "shared/base/text.h"
 
 using namespace drawfind;
 
@@ -24,7 +24,7 @@ void PrintRecords(const std::vector<uint8_t>& buffer, uint32_t returned, bool wi
     std::printf("%" PRIu64 "\t%" PRIu64 "\t%08x\t%s\n",
                 head.FileReferenceNumber & kFileReferenceRecordMask,
                 head.ParentFileReferenceNumber & kFileReferenceRecordMask, head.FileAttributes,
-                Utf16ToUtf8(name).c_str());
+                base::Utf16ToUtf8(name).c_str());
     at += head.RecordLength;
   }
 }
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   const char* path = argv[argc - 1];
   uint32_t error = 0;
-  std::unique_ptr<CVolumeDevice> device = OpenImageVolumeDevice(Utf8ToUtf16(path), &error);
+  std::unique_ptr<CVolumeDevice> device = OpenImageVolumeDevice(base::Utf8ToUtf16(path), &error);
   if (!device) {
     std::fprintf(stderr, "cannot open %s: error %u\n", path, error);
     return 1;
