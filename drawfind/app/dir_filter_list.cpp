@@ -12,7 +12,9 @@ namespace {
 constexpr int kEditorId = 1021;
 constexpr int kCheckedState = 2;  // state image 2 is the ticked box
 
-bool IsStateChecked(UINT state) { return ((state & LVIS_STATEIMAGEMASK) >> 12) == kCheckedState; }
+bool IsStateChecked(UINT state) {
+  return ((state & LVIS_STATEIMAGEMASK) >> 12) == kCheckedState;
+}
 
 }  // namespace
 
@@ -21,10 +23,12 @@ void CDirFilterList::Create(HWND dialog, int driveIcon, int folderIcon) {
   m_list = GetDlgItem(dialog, IDC_DIRECTORY_LIST);
   m_driveIcon = driveIcon;
   m_folderIcon = folderIcon;
-  ListView_SetExtendedListViewStyle(m_list, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  ListView_SetExtendedListViewStyle(m_list,
+                                    LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   SHFILEINFOW info{};
-  auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-      L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"C:\\", 0, &info, sizeof info,
+                     SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
   ListView_SetImageList(m_list, images, LVSIL_SMALL);
 
   LVCOLUMNW column{};
@@ -36,9 +40,9 @@ void CDirFilterList::Create(HWND dialog, int driveIcon, int folderIcon) {
   column.pszText = const_cast<wchar_t*>(L"搜子目录吗？");
   ListView_InsertColumn(m_list, 1, &column);
 
-  m_editor = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 60,
-                            120, dialog, reinterpret_cast<HMENU>(kEditorId),
-                            GetModuleHandleW(nullptr), nullptr);
+  m_editor = CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0,
+                             60, 120, dialog, reinterpret_cast<HMENU>(kEditorId),
+                             GetModuleHandleW(nullptr), nullptr);
   SendMessageW(m_editor, WM_SETFONT, SendMessageW(m_list, WM_GETFONT, 0, 0), FALSE);
   SendMessageW(m_editor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"是"));
   SendMessageW(m_editor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"否"));
@@ -136,7 +140,8 @@ bool CDirFilterList::DeleteAllDirectoryRows() {
 
 bool CDirFilterList::CheckAllVolumes() {
   bool changed = false;
-  for (size_t row = 0; row < m_rows.VolumeRowCount(); ++row) changed = changed || !m_rows[row].checked;
+  for (size_t row = 0; row < m_rows.VolumeRowCount(); ++row)
+    changed = changed || !m_rows[row].checked;
   m_rows.CheckAllVolumes();
   SyncCheckBoxes();
   return changed;
@@ -194,8 +199,8 @@ void CDirFilterList::ShowContextMenu() {
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DIRECTORY_MENU));
   POINT cursor;
   GetCursorPos(&cursor);
-  TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_dialog,
-                 nullptr);
+  TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0,
+                 m_dialog, nullptr);
   DestroyMenu(menu);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The directory panel: list view 1020 with check boxes, its four buttons,
 // and an in-place "是"/"否" combo box for the include-subfolders column.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // Drawfind start-up: one resident window per user session. A second start
 // brings the first window back and ends.
-#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windows.h>
 
+#include "drawfind/app/search_dialog.h"
 #include "drawfind/drawfind_messages.h"
 #include "drawfind/storage/database_store.h"
-#include "drawfind/app/search_dialog.h"
 #include "shared/base/file.h"
 
 namespace {

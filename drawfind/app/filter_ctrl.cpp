@@ -4,21 +4,22 @@
 
 #include <initializer_list>
 
-#include "drawfind/res/resource.h"
 #include "drawfind/app/search_layout.h"
+#include "drawfind/res/resource.h"
 
 namespace {
 
 constexpr int kControlIds[CFilterCtrl::kControlCount] = {
-    IDC_FILTER_BUTTON,   IDC_SIZE_CHECK,       IDC_SIZE_COMPARISON,    IDC_SIZE_NUMBER,
-    IDC_SIZE_UNIT,       IDC_TIME_CHECK,       IDC_TIME_KIND,          IDC_TIME_BEFORE,
+    IDC_FILTER_BUTTON,     IDC_SIZE_CHECK,       IDC_SIZE_COMPARISON,    IDC_SIZE_NUMBER,
+    IDC_SIZE_UNIT,         IDC_TIME_CHECK,       IDC_TIME_KIND,          IDC_TIME_BEFORE,
     IDC_TIME_BEFORE_RADIO, IDC_TIME_AFTER_RADIO, IDC_TIME_BETWEEN_RADIO, IDC_TIME_AFTER,
-    IDC_TIME_BETWEEN_FROM, IDC_TIME_BETWEEN_TO, IDC_ATTR_CHECK,        IDC_ATTR_NORMAL,
-    IDC_ATTR_HIDDEN,     IDC_ATTR_SYSTEM};
+    IDC_TIME_BETWEEN_FROM, IDC_TIME_BETWEEN_TO,  IDC_ATTR_CHECK,         IDC_ATTR_NORMAL,
+    IDC_ATTR_HIDDEN,       IDC_ATTR_SYSTEM};
 
 void FillList(HWND dialog, int id, std::initializer_list<const wchar_t*> items, int selected) {
   HWND list = GetDlgItem(dialog, id);
-  for (const wchar_t* item : items) SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  for (const wchar_t* item : items)
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   SendMessageW(list, CB_SETCURSEL, selected, 0);
 }
 
@@ -54,7 +55,8 @@ void CFilterCtrl::Show(bool visible) {
 void CFilterCtrl::Place(int clientWidth) {
   RECT button;
   GetWindowRect(m_controls[0], &button);
-  const int shift = FilterPanelShift(clientWidth, m_templatePlaces[0].x, button.right - button.left);
+  const int shift =
+      FilterPanelShift(clientWidth, m_templatePlaces[0].x, button.right - button.left);
   for (int i = 0; i < kControlCount; ++i) {
     SetWindowPos(m_controls[i], nullptr, m_templatePlaces[i].x + shift, m_templatePlaces[i].y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,7 +80,9 @@ int Selection(HWND dialog, int id) {
   return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool Checked(HWND dialog, int id) {
+  return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
 
 // The picker's local date and time as a UTC file time, and its local date.
 uint64_t PickerTime(HWND dialog, int id, drawfind::LocalDate* date) {
@@ -86,7 +90,8 @@ uint64_t PickerTime(HWND dialog, int id, drawfind::LocalDate* date) {
   SendDlgItemMessageW(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&local));
   if (date) *date = {local.wYear, local.wMonth, local.wDay};
   FILETIME time{};
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &time)) {
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+      !SystemTimeToFileTime(&utc, &time)) {
     return 0;
   }
   return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
@@ -106,10 +111,10 @@ drawfind::CFilterSettings CFilterCtrl::ReadSettings() const {
 
   settings.timeOn = Checked(m_dialog, IDC_TIME_CHECK);
   settings.timeKind = static_cast<TimeKind>(Selection(m_dialog, IDC_TIME_KIND));
-  settings.timeMode = Checked(m_dialog, IDC_TIME_BETWEEN_RADIO) ? TimeMode::kBetween
+  settings.timeMode = Checked(m_dialog, IDC_TIME_BETWEEN_RADIO)  ? TimeMode::kBetween
                       : Checked(m_dialog, IDC_TIME_BEFORE_RADIO) ? TimeMode::kBefore
                                                                  : TimeMode::kAfter;
-  const int firstPicker = settings.timeMode == TimeMode::kBetween ? IDC_TIME_BETWEEN_FROM
+  const int firstPicker = settings.timeMode == TimeMode::kBetween  ? IDC_TIME_BETWEEN_FROM
                           : settings.timeMode == TimeMode::kBefore ? IDC_TIME_BEFORE
                                                                    : IDC_TIME_AFTER;
   settings.time1 = PickerTime(m_dialog, firstPicker, &settings.date1);

@@ -23,7 +23,8 @@ std::wstring TimeText(uint64_t fileTime) {
   FILETIME utc{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)}, local;
   SYSTEMTIME time;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &time)) return L"";
-  return base::ToWide(FormatResultTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute}));
+  return base::ToWide(
+      FormatResultTime({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute}));
 }
 
 void OpenPath(const std::wstring& path, const wchar_t* arguments = nullptr) {
@@ -107,7 +108,8 @@ int CResultList::FileIcon(uint8_t* file, const std::wstring& fullPath) {
     return icon;
   }
   drawfind::CExtTable& extensions = m_database->exts();
-  if (extensions.Icon(id) == drawfind::kIconUnfetched) extensions.SetIcon(id, SystemFileIcon(fullPath));
+  if (extensions.Icon(id) == drawfind::kIconUnfetched)
+    extensions.SetIcon(id, SystemFileIcon(fullPath));
   return extensions.Icon(id);
 }
 
@@ -156,14 +158,27 @@ void CResultList::OnGetDisplayInfo(NMLVDISPINFOW& info) {
   if (item.mask & LVIF_IMAGE) item.iImage = m_cache.icon;
   if (!(item.mask & LVIF_TEXT)) return;
   switch (item.iSubItem) {
-    case 0: m_textBuffer = m_cache.name; break;
-    case 1: m_textBuffer = m_cache.extension; break;
-    case 2: m_textBuffer = m_cache.folderPath; break;
-    case 3: m_textBuffer = m_cache.isFolder ? L"" : base::ToWide(FormatFileSize(m_cache.details.size)); break;
-    case 4: m_textBuffer = TimeText(m_cache.details.created); break;
-    case 5: m_textBuffer = TimeText(m_cache.details.modified); break;
+    case 0:
+      m_textBuffer = m_cache.name;
+      break;
+    case 1:
+      m_textBuffer = m_cache.extension;
+      break;
+    case 2:
+      m_textBuffer = m_cache.folderPath;
+      break;
+    case 3:
+      m_textBuffer = m_cache.isFolder ? L"" : base::ToWide(FormatFileSize(m_cache.details.size));
+      break;
+    case 4:
+      m_textBuffer = TimeText(m_cache.details.created);
+      break;
+    case 5:
+      m_textBuffer = TimeText(m_cache.details.modified);
+      break;
     case 6:
-    case 7: return;
+    case 7:
+      return;
     default:
       MessageBoxW(m_dialog, L"default error", nullptr, MB_OK);
       return;
@@ -195,19 +210,24 @@ void CResultList::ShowContextMenu(int row) {
   std::wstring itemName = m_cache.name;
   HRESULT found;
   if (m_cache.isVolumeRoot) {
-    found = SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, reinterpret_cast<PIDLIST_ABSOLUTE*>(&folderId));
+    found = SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES,
+                                       reinterpret_cast<PIDLIST_ABSOLUTE*>(&folderId));
     itemName += L'\\';
   } else {
-    found = desktop->ParseDisplayName(m_dialog, nullptr, m_cache.folderPath.data(), nullptr, &folderId, nullptr);
+    found = desktop->ParseDisplayName(m_dialog, nullptr, m_cache.folderPath.data(), nullptr,
+                                      &folderId, nullptr);
   }
   IShellFolder* folder = nullptr;
   PIDLIST_RELATIVE itemId = nullptr;
   IContextMenu* menu = nullptr;
   if (SUCCEEDED(found) &&
-      SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
-      SUCCEEDED(folder->ParseDisplayName(m_dialog, nullptr, itemName.data(), nullptr, &itemId, nullptr))) {
+      SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder,
+                                      reinterpret_cast<void**>(&folder))) &&
+      SUCCEEDED(folder->ParseDisplayName(m_dialog, nullptr, itemName.data(), nullptr, &itemId,
+                                         nullptr))) {
     PCUITEMID_CHILD items[] = {itemId};
-    folder->GetUIObjectOf(m_dialog, 1, items, IID_IContextMenu, nullptr, reinterpret_cast<void**>(&menu));
+    folder->GetUIObjectOf(m_dialog, 1, items, IID_IContextMenu, nullptr,
+                          reinterpret_cast<void**>(&menu));
   }
   if (menu) {
     IContextMenu* chosen = menu;
@@ -215,11 +235,13 @@ void CResultList::ShowContextMenu(int row) {
     IContextMenu2* menu2 = nullptr;
     if (SUCCEEDED(menu->QueryInterface(IID_IContextMenu3, reinterpret_cast<void**>(&menu3)))) {
       chosen = menu3;
-    } else if (SUCCEEDED(menu->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&menu2)))) {
+    } else if (SUCCEEDED(
+                   menu->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&menu2)))) {
       chosen = menu2;
     }
     HMENU popup = CreatePopupMenu();
-    if (SUCCEEDED(chosen->QueryContextMenu(popup, 0, kFirstShellCommand, kLastShellCommand, CMF_EXPLORE))) {
+    if (SUCCEEDED(chosen->QueryContextMenu(popup, 0, kFirstShellCommand, kLastShellCommand,
+                                           CMF_EXPLORE))) {
       CContextMenuHook::menu2 = menu2;
       CContextMenuHook::menu3 = menu3;
       if (menu2 || menu3) {
@@ -228,10 +250,11 @@ void CResultList::ShowContextMenu(int row) {
       }
       POINT cursor;
       GetCursorPos(&cursor);
-      const UINT command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x, cursor.y,
-                                          0, m_dialog, nullptr);
+      const UINT command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, cursor.x,
+                                          cursor.y, 0, m_dialog, nullptr);
       if (menu2 || menu3) {
-        SetWindowLongPtrW(m_dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CContextMenuHook::original));
+        SetWindowLongPtrW(m_dialog, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(CContextMenuHook::original));
       }
       CContextMenuHook::menu2 = nullptr;
       CContextMenuHook::menu3 = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The virtual result list (1002): column texts with a one-row cache, icons
 // from the system image list, opening rows and the shell context menu.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 

@@ -5,7 +5,9 @@ constexpr size_t kInitialCapacity = 50;
 constexpr size_t kGrowth = 10;
 }  // namespace
 
-CRowInfoVect::CRowInfoVect() { m_rows.reserve(kInitialCapacity); }
+CRowInfoVect::CRowInfoVect() {
+  m_rows.reserve(kInitialCapacity);
+}
 
 void CRowInfoVect::Append(const CRowInfo& row) {
   if (m_rows.size() == m_rows.capacity()) m_rows.reserve(m_rows.capacity() + kGrowth);
@@ -52,7 +54,9 @@ bool CRowInfoVect::RemoveDirectoryRow(size_t row) {
   return true;
 }
 
-void CRowInfoVect::RemoveAllDirectoryRows() { m_rows.resize(m_volumeRowCount); }
+void CRowInfoVect::RemoveAllDirectoryRows() {
+  m_rows.resize(m_volumeRowCount);
+}
 
 void CRowInfoVect::CheckAllVolumes() {
   // Each newly checked volume row takes its volume back from directory rows.

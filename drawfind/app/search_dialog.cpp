@@ -4,11 +4,11 @@
 #include <shellapi.h>
 
 #include <iterator>
-#include <vector>
 #include <utility>
+#include <vector>
 
-#include "drawfind/res/resource.h"
 #include "drawfind/app/window_interface.h"
+#include "drawfind/res/resource.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ struct CResultColumn {
 };
 
 constexpr CResultColumn kResultColumns[] = {
-    {L"文件名", 200, LVCFMT_LEFT},        {L"扩展名", 60, LVCFMT_LEFT},
-    {L"所在目录", 300, LVCFMT_LEFT},      {L"文件大小", 80, LVCFMT_RIGHT},
-    {L"创建时间", 150, LVCFMT_CENTER},    {L"最近修改时间", 150, LVCFMT_CENTER},
+    {L"文件名", 200, LVCFMT_LEFT},     {L"扩展名", 60, LVCFMT_LEFT},
+    {L"所在目录", 300, LVCFMT_LEFT},   {L"文件大小", 80, LVCFMT_RIGHT},
+    {L"创建时间", 150, LVCFMT_CENTER}, {L"最近修改时间", 150, LVCFMT_CENTER},
 };
 
 int SystemIconIndex(const wchar_t* path, DWORD attributes) {
@@ -58,8 +58,8 @@ void Place(HWND control, const CLayoutRect& rect) {
 
 bool CDrawfindDlg::Create(HINSTANCE instance, drawfind::CDatabaseStore* store) {
   m_store = store;
-  m_window = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_DRAWFIND_DIALOG), nullptr, DialogProc,
-                               reinterpret_cast<LPARAM>(this));
+  m_window = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_DRAWFIND_DIALOG), nullptr,
+                                DialogProc, reinterpret_cast<LPARAM>(this));
   if (!m_window) return false;
   RECT frame;
   GetWindowRect(m_window, &frame);
@@ -73,8 +73,7 @@ bool CDrawfindDlg::Create(HINSTANCE instance, drawfind::CDatabaseStore* store) {
   return true;
 }
 
-INT_PTR CALLBACK CDrawfindDlg::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK CDrawfindDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     reinterpret_cast<CDrawfindDlg*>(lParam)->m_window = window;
@@ -83,7 +82,9 @@ INT_PTR CALLBACK CDrawfindDlg::DialogProc(HWND window, UINT message, WPARAM wPar
   return self ? self->HandleMessage(message, wParam, lParam) : FALSE;
 }
 
-void CDrawfindDlg::SetResult(LRESULT result) { SetWindowLongPtrW(m_window, DWLP_MSGRESULT, result); }
+void CDrawfindDlg::SetResult(LRESULT result) {
+  SetWindowLongPtrW(m_window, DWLP_MSGRESULT, result);
+}
 
 INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -106,7 +107,8 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       PostQuitMessage(0);
       return TRUE;
     case WM_COPYDATA:
-      if (reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData != drawfind::kShowCopyData) return FALSE;
+      if (reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData != drawfind::kShowCopyData)
+        return FALSE;
       ShowAgain();
       SetResult(drawfind::kShowCopyData);
       return TRUE;
@@ -115,7 +117,7 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return TRUE;
     case drawfind::WM_DRAWFIND_ADD_VOLUME_ROW:
       m_directoryPanel.AddVolumeRow(reinterpret_cast<const wchar_t*>(lParam),
-                                   static_cast<uint32_t>(wParam));
+                                    static_cast<uint32_t>(wParam));
       return TRUE;
     case drawfind::WM_DRAWFIND_STARTED:
       OnStartUpFinished(wParam != 0);
@@ -141,9 +143,9 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CDrawfindDlg::OnInitDialog() {
-  m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"准备", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
-                               0, 0, 0, 0, m_window, reinterpret_cast<HMENU>(IDC_STATUS_BAR),
-                               GetModuleHandleW(nullptr), nullptr);
+  m_statusBar = CreateWindowExW(
+      0, STATUSCLASSNAMEW, L"准备", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, m_window,
+      reinterpret_cast<HMENU>(IDC_STATUS_BAR), GetModuleHandleW(nullptr), nullptr);
   wchar_t systemFolder[MAX_PATH] = L"C:\\";
   GetSystemDirectoryW(systemFolder, MAX_PATH);
   const wchar_t systemRoot[] = {systemFolder[0], L':', L'\\', 0};
@@ -177,8 +179,8 @@ void CDrawfindDlg::StartDatabase() {
   m_interface = std::make_unique<CWindowInterface>(m_window, m_statusBar);
   m_database = std::make_unique<drawfind::CDatabase>(m_interface.get());
   m_searchView = std::make_unique<CWindowSearchView>(m_window, m_statusBar,
-                                                    GetDlgItem(m_window, IDC_RESULT_LIST),
-                                                    GetDlgItem(m_window, IDC_NAME_BOX));
+                                                     GetDlgItem(m_window, IDC_RESULT_LIST),
+                                                     GetDlgItem(m_window, IDC_NAME_BOX));
   m_search = std::make_unique<drawfind::CSearch>(m_database.get(), m_searchView.get());
   m_resultList.Attach(m_window, m_database.get(), m_search.get(), m_driveIcon, m_folderIcon);
   m_journalView = std::make_unique<CWindowJournalView>(m_window, m_search.get());
@@ -187,7 +189,8 @@ void CDrawfindDlg::StartDatabase() {
   m_startUpThread = std::thread([this] {
     const drawfind::StartUpSource source = drawfind::StartUpDatabase(
         *m_database, drawfind::ListNtfsVolumes(), *m_store, m_expiryPrompt.get(), *m_monitor);
-    PostMessageW(m_window, drawfind::WM_DRAWFIND_STARTED, source != drawfind::StartUpSource::kFailed, 0);
+    PostMessageW(m_window, drawfind::WM_DRAWFIND_STARTED,
+                 source != drawfind::StartUpSource::kFailed, 0);
   });
 }
 
@@ -220,10 +223,12 @@ void CDrawfindDlg::OnStartUpFinished(bool usable) {
 
 void CDrawfindDlg::SetUpResultList() {
   HWND list = GetDlgItem(m_window, IDC_RESULT_LIST);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_UNDERLINEHOT);
+  ListView_SetExtendedListViewStyle(list,
+                                    LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_UNDERLINEHOT);
   SHFILEINFOW info{};
-  auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-      L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"C:\\", 0, &info, sizeof info,
+                     SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
   ListView_SetImageList(list, images, LVSIL_SMALL);
   int index = 0;
   for (const CResultColumn& shown : kResultColumns) {
@@ -324,10 +329,11 @@ void CDrawfindDlg::OnCommand(int id, int code) {
 }
 
 void CDrawfindDlg::OnOptionToggled(int id) {
-  bool* option = id == ID_OPTION_MATCH_CASE      ? &m_search->matchCase
+  bool* option = id == ID_OPTION_MATCH_CASE       ? &m_search->matchCase
                  : id == ID_OPTION_SEARCH_FOLDERS ? &m_search->searchFolders
                                                   : &m_search->searchFiles;
-  const bool* other = id == ID_OPTION_SEARCH_FOLDERS ? &m_search->searchFiles : &m_search->searchFolders;
+  const bool* other =
+      id == ID_OPTION_SEARCH_FOLDERS ? &m_search->searchFiles : &m_search->searchFolders;
   if (id != ID_OPTION_MATCH_CASE && *option && !*other) {
     MessageBoxW(m_window, L"文件和文件夹至少指定一个！", L"友情提醒！", MB_OK | MB_ICONINFORMATION);
     return;
@@ -339,9 +345,10 @@ void CDrawfindDlg::OnOptionToggled(int id) {
 
 void CDrawfindDlg::TogglePanel(CPanelState panel) {
   m_panel = m_panel == panel ? CPanelState::kNone : panel;
-  const bool directory = m_panel == CPanelState::kDirectory, filter = m_panel == CPanelState::kFilter;
-  ModifyMenuW(m_menu, ID_TOGGLE_DIRECTORY_PANEL, MF_BYCOMMAND | MF_STRING, ID_TOGGLE_DIRECTORY_PANEL,
-              directory ? L"收起目录设置(&M)" : L"展开目录设置(&M)");
+  const bool directory = m_panel == CPanelState::kDirectory,
+             filter = m_panel == CPanelState::kFilter;
+  ModifyMenuW(m_menu, ID_TOGGLE_DIRECTORY_PANEL, MF_BYCOMMAND | MF_STRING,
+              ID_TOGGLE_DIRECTORY_PANEL, directory ? L"收起目录设置(&M)" : L"展开目录设置(&M)");
   ModifyMenuW(m_menu, ID_TOGGLE_FILTER_PANEL, MF_BYCOMMAND | MF_STRING, ID_TOGGLE_FILTER_PANEL,
               filter ? L"收起过滤选项(&G)" : L"展开过滤选项(&G)");
   DrawMenuBar(m_window);
@@ -353,7 +360,8 @@ LRESULT CDrawfindDlg::OnNotify(const NMHDR& header) {
     m_directoryPanel.HideEditor();
     switch (header.code) {
       case LVN_GETDISPINFOW:
-        m_resultList.OnGetDisplayInfo(const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
+        m_resultList.OnGetDisplayInfo(
+            const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)));
         return 0;
       case NM_DBLCLK: {
         const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
@@ -375,7 +383,8 @@ LRESULT CDrawfindDlg::OnNotify(const NMHDR& header) {
         m_directoryPanel.ShowContextMenu();
         return 0;
       case LVN_ITEMCHANGED:
-        if (m_directoryPanel.OnItemChanged(reinterpret_cast<const NMLISTVIEW&>(header))) Search(true);
+        if (m_directoryPanel.OnItemChanged(reinterpret_cast<const NMLISTVIEW&>(header)))
+          Search(true);
         return 0;
       case LVN_BEGINSCROLL:
         m_directoryPanel.HideEditor();
@@ -425,13 +434,14 @@ void CDrawfindDlg::Search(bool forced) {
   std::vector<drawfind::DirectoryRow> rows;
   const CRowInfoVect& panelRows = m_directoryPanel.Rows();
   for (size_t row = 0; row < panelRows.Count(); ++row) {
-    rows.push_back({panelRows[row].checked, panelRows[row].recordKey, panelRows[row].includeSubfolders});
+    rows.push_back(
+        {panelRows[row].checked, panelRows[row].recordKey, panelRows[row].includeSubfolders});
   }
   m_search->SetDirectoryRows(std::move(rows), panelRows.VolumeRowCount());
   wchar_t name[1025] = {}, extensions[513] = {};
   GetDlgItemTextW(m_window, IDC_NAME_BOX, name, 1025);
   GetDlgItemTextW(m_window, IDC_EXTENSION_BOX, extensions, 513);
   m_resultList.Invalidate();
-  m_search->Search(reinterpret_cast<const char16_t*>(name), reinterpret_cast<const char16_t*>(extensions),
-                  forced);
+  m_search->Search(reinterpret_cast<const char16_t*>(name),
+                   reinterpret_cast<const char16_t*>(extensions), forced);
 }

@@ -6,15 +6,15 @@
 #include <memory>
 #include <thread>
 
-#include "drawfind/drawfind_messages.h"
 #include "drawfind/app/dir_filter_list.h"
-#include "drawfind/database/database.h"
-#include "drawfind/journal/journal_monitor.h"
-#include "drawfind/journal/start_up.h"
-#include "drawfind/storage/database_store.h"
 #include "drawfind/app/filter_ctrl.h"
 #include "drawfind/app/result_list.h"
 #include "drawfind/app/search_layout.h"
+#include "drawfind/database/database.h"
+#include "drawfind/drawfind_messages.h"
+#include "drawfind/journal/journal_monitor.h"
+#include "drawfind/journal/start_up.h"
+#include "drawfind/storage/database_store.h"
 
 inline constexpr wchar_t kDrawfindTitle[] = L"Draftix搜图V2.3";
 

@@ -4,9 +4,12 @@ namespace {
 
 int SearchRowTop(CPanelState panel) {
   switch (panel) {
-    case CPanelState::kDirectory: return 170;
-    case CPanelState::kFilter: return 145;
-    case CPanelState::kNone: break;
+    case CPanelState::kDirectory:
+      return 170;
+    case CPanelState::kFilter:
+      return 145;
+    case CPanelState::kNone:
+      break;
   }
   return 2;
 }

@@ -18,7 +18,8 @@ struct CSearchLayout {
 
 // `labelWidth` is the width of the extension label; `statusTop` the top of
 // the status bar (the result list ends there).
-CSearchLayout ComputeSearchLayout(int clientWidth, int labelWidth, int statusTop, CPanelState panel);
+CSearchLayout ComputeSearchLayout(int clientWidth, int labelWidth, int statusTop,
+                                  CPanelState panel);
 
 // Horizontal shift that centres the filter button (at `buttonX`, `buttonWidth`
 // in template placement) in a client area of `clientWidth`.

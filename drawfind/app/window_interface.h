@@ -4,12 +4,11 @@
 // message so the directory panel is only touched by the window's thread.
 #include <windows.h>
 
-#include "drawfind/drawfind_messages.h"
 #include "drawfind/database/user_interface.h"
+#include "drawfind/drawfind_messages.h"
 #include "drawfind/journal/journal_apply.h"
 #include "drawfind/search/search.h"
 #include "drawfind/storage/database_file.h"
-
 
 class CWindowInterface : public drawfind::CUserInterface {
  public:
@@ -49,7 +48,9 @@ class CWindowJournalView : public drawfind::CJournalView {
   bool QueryMatchesName(const char16_t* name, size_t length) override {
     return m_search->QueryMatchesName(name, length);
   }
-  void SearchForced() override { PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_SEARCH, 0, 0); }
+  void SearchForced() override {
+    PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_SEARCH, 0, 0);
+  }
   void RedrawRows(int first, int last) override {
     PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_REDRAW, first, last);
   }

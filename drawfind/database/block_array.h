@@ -281,8 +281,8 @@ class CBlockArray {
 
   bool InsertBlock(uint32_t at) {
     if (m_blockCount == m_capacity) {
-      auto* grown = static_cast<Block**>(m_heap->Reallocate(m_blocks, m_capacity * sizeof(Block*),
-                                                           (m_capacity + m_growBy) * sizeof(Block*)));
+      auto* grown = static_cast<Block**>(m_heap->Reallocate(
+          m_blocks, m_capacity * sizeof(Block*), (m_capacity + m_growBy) * sizeof(Block*)));
       if (!grown) return false;
       m_blocks = grown;
       m_capacity += m_growBy;

@@ -147,7 +147,7 @@ bool CDatabase::AppendMap(uint32_t key, uint32_t reference) {
   // Keys arrive in rising order from one enumeration; anything else goes through the sorted
   // insert so that the map stays sorted.
   bool ok = m_mapEmpty || key > m_lastMapKey ? m_map->Append(key, reference)
-                                           : m_map->InsertOrReplace(key, reference);
+                                             : m_map->InsertOrReplace(key, reference);
   if (m_mapEmpty || key > m_lastMapKey) m_lastMapKey = key;
   m_mapEmpty = false;
   return ok;
@@ -190,7 +190,8 @@ bool CDatabase::AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t
       hash = hash * 31 + ext[i];
     }
     int32_t& cached = m_extCache[hash % kExtCacheSize];
-    if (static_cast<uint32_t>(cached) >= m_exts->Count() || m_exts->TextLength(cached) != extLength ||
+    if (static_cast<uint32_t>(cached) >= m_exts->Count() ||
+        m_exts->TextLength(cached) != extLength ||
         std::memcmp(m_exts->TextData(cached), ext, extLength * sizeof(char16_t)) != 0) {
       cached = m_exts->FindOrAdd(ext, extLength);
       if (cached < 0) return false;

@@ -87,8 +87,8 @@ int32_t CExtTable::FindOrAdd(char16_t* text, uint32_t length) {
 bool CExtTable::Add(const char16_t* text, uint32_t length, int32_t icon, uint32_t position) {
   if (m_count == m_capacity) {
     uint32_t grown = m_capacity == 0 ? 512 : m_capacity + 64;
-    auto* rows =
-        static_cast<Row*>(m_heap->Reallocate(m_rows, m_capacity * sizeof(Row), grown * sizeof(Row)));
+    auto* rows = static_cast<Row*>(
+        m_heap->Reallocate(m_rows, m_capacity * sizeof(Row), grown * sizeof(Row)));
     if (!rows) return false;
     m_rows = rows;
     auto* index = static_cast<IndexEntry*>(
@@ -102,7 +102,8 @@ bool CExtTable::Add(const char16_t* text, uint32_t length, int32_t icon, uint32_
   std::memcpy(copy, text, length * sizeof(char16_t));
   copy[length] = 0;
   m_rows[m_count] = {copy, length, icon};
-  std::memmove(&m_index[position + 1], &m_index[position], (m_count - position) * sizeof(IndexEntry));
+  std::memmove(&m_index[position + 1], &m_index[position],
+               (m_count - position) * sizeof(IndexEntry));
   m_index[position] = {copy, length, m_count};
   ++m_count;
   return true;

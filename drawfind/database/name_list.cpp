@@ -11,8 +11,8 @@ bool CNameList::Insert(uint8_t* record) {
 
 bool CNameList::Remove(const uint8_t* probe) {
   uint32_t b, slot;
-  if (!m_blocks.LowerBound([&](const uint8_t* e) { return m_comparator->Compare(e, probe) < 0; }, &b,
-                          &slot)) {
+  if (!m_blocks.LowerBound([&](const uint8_t* e) { return m_comparator->Compare(e, probe) < 0; },
+                           &b, &slot)) {
     return false;
   }
   const uint32_t word = Load32(probe);

@@ -57,7 +57,8 @@ bool CAsciiAutomaton::Build(const std::vector<std::u16string>& terms, bool match
   // Folding is part of the table: an upper-case byte moves as its lower-case letter does.
   if (!matchCase) {
     for (size_t state = 0; state < m_output.size(); ++state) {
-      for (int c = 'A'; c <= 'Z'; ++c) m_next[state * 128 + c] = m_next[state * 128 + kFoldTable[c]];
+      for (int c = 'A'; c <= 'Z'; ++c)
+        m_next[state * 128 + c] = m_next[state * 128 + kFoldTable[c]];
     }
   }
   return true;

@@ -14,8 +14,8 @@ COutVector::~COutVector() {
 
 bool COutVector::AddBlock() {
   if (m_blockCount == m_capacity) {
-    auto* grown = static_cast<uint8_t***>(m_heap->Reallocate(m_blocks, m_capacity * sizeof(uint8_t**),
-                                                            (m_capacity + 4) * sizeof(uint8_t**)));
+    auto* grown = static_cast<uint8_t***>(m_heap->Reallocate(
+        m_blocks, m_capacity * sizeof(uint8_t**), (m_capacity + 4) * sizeof(uint8_t**)));
     if (!grown) return false;
     m_blocks = grown;
     m_capacity += 4;

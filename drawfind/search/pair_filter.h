@@ -29,7 +29,7 @@ class CPairFilter {
       std::memcpy(&word, packed + at, 8);
       uint64_t second = EqualBytes(word | m_secondFold, m_secondBytes);
       if (m_single ? second != 0
-                  : ((EqualBytes(word | m_firstFold, m_firstBytes) << 8) & second) != 0) {
+                   : ((EqualBytes(word | m_firstFold, m_firstBytes) << 8) & second) != 0) {
         return true;
       }
       if (at + 8 == length) return false;

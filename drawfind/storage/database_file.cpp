@@ -128,7 +128,7 @@ class CFolderLayout {
         continue;
       }
       m_fileRefs[i] = SimulateAllocation(FolderRecord::Size(FolderRecord::NameLength(m_records[i])),
-                                        &page, &fill);
+                                         &page, &fill);
       if (page >= kMaxPoolPages) return false;
       if (m_fileRefs[i] != m_memoryRefs[i]) m_identical = false;
       ++counts->folders;

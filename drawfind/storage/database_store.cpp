@@ -13,8 +13,7 @@ class CWholeFile {
  public:
   enum class Failure { kNone, kOpen, kSize, kRead };
 
-  CWholeFile(CPrivateHeap* heap, const std::u16string& path, uint64_t minimumSize)
-      : m_heap(heap) {
+  CWholeFile(CPrivateHeap* heap, const std::u16string& path, uint64_t minimumSize) : m_heap(heap) {
     base::CFile file;
     if (!file.OpenForReading(path)) {
       Fail(Failure::kOpen, base::LastFileError().number);

@@ -20,7 +20,7 @@ bool CWriteMgr::AddPage() {
   if (!m_pages) return false;
   if (m_pageCount == m_pageCapacity) {
     auto* grown = static_cast<Page**>(m_heap->Reallocate(m_pages, m_pageCapacity * sizeof(Page*),
-                                                        (m_pageCapacity + 32) * sizeof(Page*)));
+                                                         (m_pageCapacity + 32) * sizeof(Page*)));
     if (!grown) return false;
     m_pages = grown;
     m_pageCapacity += 32;
@@ -72,7 +72,8 @@ std::string CWriteMgr::Bytes() const {
   std::string bytes;
   bytes.reserve(m_total);
   for (uint32_t i = 0; i < m_pageCount; ++i) {
-    bytes.append(reinterpret_cast<const char*>(m_pages[i]->data), kPageSize - m_pages[i]->freeBytes);
+    bytes.append(reinterpret_cast<const char*>(m_pages[i]->data),
+                 kPageSize - m_pages[i]->freeBytes);
   }
   return bytes;
 }

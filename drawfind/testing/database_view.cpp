@@ -52,9 +52,9 @@ std::vector<std::string> DatabasePaths(CDatabase& database) {
   database.folders().ForEach(
       [&](uint8_t* folder) { paths.push_back(base::Utf16ToUtf8(database.FolderPath(folder))); });
   database.files().ForEach([&](uint8_t* file) {
-    paths.push_back(
-        base::Utf16ToUtf8(database.FolderPath(database.FileParent(file)) + database.FileName(file)) +
-        " #" + std::to_string(FileRecord::RecordNumber(file)));
+    paths.push_back(base::Utf16ToUtf8(database.FolderPath(database.FileParent(file)) +
+                                      database.FileName(file)) +
+                    " #" + std::to_string(FileRecord::RecordNumber(file)));
   });
   std::sort(paths.begin(), paths.end());
   return paths;

@@ -35,7 +35,9 @@ bool Fail(uint32_t code, uint32_t* error) {
   return false;
 }
 
-void Put(uint8_t* at, const void* value, size_t size) { std::memcpy(at, value, size); }
+void Put(uint8_t* at, const void* value, size_t size) {
+  std::memcpy(at, value, size);
+}
 
 }  // namespace
 

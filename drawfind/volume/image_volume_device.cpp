@@ -294,7 +294,7 @@ class CImageVolumeDevice : public CVolumeDevice {
     std::memcpy(&request, in, sizeof(request));
     bool fresh = m_journal.GetState() == CUsnJournal::State::kNone;
     m_journal.Create(request.MaximumSize, request.AllocationDelta,
-                    static_cast<uint64_t>(FileTimeNow()));
+                     static_cast<uint64_t>(FileTimeNow()));
     if (fresh) m_journal.TakeSnapshot(ListEntries(), m_openedStamp);
     SaveJournal();
     return true;

@@ -94,7 +94,7 @@ CAttributeWalker::CAttributeWalker(const std::vector<uint8_t>& record) : m_recor
   if (record.size() < 0x30) return;
   m_offset = Load<uint16_t>(record.data() + 0x14);
   m_end = std::min<uint32_t>(Load<uint32_t>(record.data() + 0x18),
-                            static_cast<uint32_t>(record.size()));
+                             static_cast<uint32_t>(record.size()));
 }
 
 bool CAttributeWalker::Next(CAttribute* attribute) {
@@ -342,13 +342,15 @@ bool CNtfsImage::ReadRecord(uint64_t n, std::vector<uint8_t>* record) {
     uint64_t chunkBytes =
         std::min<uint64_t>(kMftChunkSize, m_recordCount * recordBytes - chunkStart);
     m_chunk.resize(chunkBytes);
-    m_cachedChunk = ReadRuns(m_mftRuns, chunkStart, m_chunk.data(), static_cast<uint32_t>(chunkBytes))
-                       ? chunkIndex
-                       : UINT64_MAX;
+    m_cachedChunk =
+        ReadRuns(m_mftRuns, chunkStart, m_chunk.data(), static_cast<uint32_t>(chunkBytes))
+            ? chunkIndex
+            : UINT64_MAX;
   }
   bool read = false;
   if (m_cachedChunk == chunkIndex) {
-    std::memcpy(record->data(), m_chunk.data() + (offset - chunkIndex * kMftChunkSize), recordBytes);
+    std::memcpy(record->data(), m_chunk.data() + (offset - chunkIndex * kMftChunkSize),
+                recordBytes);
     read = true;
   } else {
     // A damaged piece elsewhere in the chunk must not hide this record.

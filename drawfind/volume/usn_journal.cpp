@@ -256,7 +256,8 @@ bool CUsnJournal::Deserialize(const std::string& bytes) {
   read.m_records.resize(recordBytes);
   if (!in.GetBytes(read.m_records.data(), recordBytes)) return false;
   if (read.m_firstUsn < 0 || read.m_nextUsn < read.m_firstUsn ||
-      static_cast<uint64_t>(read.m_nextUsn) - static_cast<uint64_t>(read.m_firstUsn) != recordBytes) {
+      static_cast<uint64_t>(read.m_nextUsn) - static_cast<uint64_t>(read.m_firstUsn) !=
+          recordBytes) {
     return false;
   }
   // Every record whole, at the USN its position gives, its name inside it.

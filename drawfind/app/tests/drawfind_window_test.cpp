@@ -39,7 +39,8 @@ TEST_F(DrawfindWindow, StartsWithTheSearchRowAndDefaults) {
   EXPECT_NE(GetDlgItem(m_window, IDC_STATUS_BAR), nullptr);
   EXPECT_EQ(SendDlgItemMessageW(m_window, IDC_TYPE_GROUP, CB_GETCOUNT, 0, 0), 5);
   EXPECT_EQ(SendDlgItemMessageW(m_window, IDC_TYPE_GROUP, CB_GETCURSEL, 0, 0), 0);
-  EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_start.png"));
+  EXPECT_TRUE(
+      wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_start.png"));
 }
 
 TEST_F(DrawfindWindow, TypeGroupsSetTheExtensionText) {
@@ -69,7 +70,8 @@ TEST_F(DrawfindWindow, PanelsMoveTheSearchRowAndExcludeEachOther) {
   EXPECT_TRUE(IsShown(IDC_DIRECTORY_LIST));
   EXPECT_TRUE(IsShown(IDC_CHECK_ALL_VOLUMES));
   wintest::Settle(m_window);
-  EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_directory_panel.png"));
+  EXPECT_TRUE(wintest::SaveScreenshot(
+      m_window, wintest::ScreenshotFolder() + L"drawfind_directory_panel.png"));
 
   SendMessageW(m_window, WM_COMMAND, ID_TOGGLE_FILTER_PANEL, 0);
   EXPECT_EQ(nameTop(), 145);
@@ -78,7 +80,8 @@ TEST_F(DrawfindWindow, PanelsMoveTheSearchRowAndExcludeEachOther) {
   EXPECT_TRUE(IsShown(IDC_ATTR_SYSTEM));
   EXPECT_EQ(ControlText(m_window, IDC_SIZE_NUMBER), L"0");
   wintest::Settle(m_window);
-  EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_filter_panel.png"));
+  EXPECT_TRUE(wintest::SaveScreenshot(m_window,
+                                      wintest::ScreenshotFolder() + L"drawfind_filter_panel.png"));
 
   SendMessageW(m_window, WM_COMMAND, ID_TOGGLE_FILTER_PANEL, 0);
   EXPECT_EQ(nameTop(), 2);

@@ -29,7 +29,9 @@ TEST(ResultText, TimeIsWrittenInChineseWithTwoDigitFields) {
   EXPECT_EQ(FormatResultTime({1999, 12, 31, 23, 59}), u"1999年12月31日 23时59分");
 }
 
-constexpr uint32_t Key(uint32_t volume, uint32_t record) { return volume << 27 | record; }
+constexpr uint32_t Key(uint32_t volume, uint32_t record) {
+  return volume << 27 | record;
+}
 
 TEST(RowInfoVect, CheckingIsExclusivePerVolume) {
   CRowInfoVect rows;
@@ -82,7 +84,8 @@ TEST(SearchLayout, SearchRowFollowsThePanelState) {
   struct Case {
     CPanelState panel;
     int top;
-  } cases[] = {{CPanelState::kNone, 2}, {CPanelState::kDirectory, 170}, {CPanelState::kFilter, 145}};
+  } cases[] = {
+      {CPanelState::kNone, 2}, {CPanelState::kDirectory, 170}, {CPanelState::kFilter, 145}};
   for (const Case& c : cases) {
     CSearchLayout layout = ComputeSearchLayout(width, label, statusTop, c.panel);
     EXPECT_EQ(layout.nameLabel, (CLayoutRect{3, c.top + 3, label, 16}));

@@ -1,9 +1,8 @@
 // End to end under Wine: Drawfind scans an NTFS image and searches it as
 // the name is typed.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <commctrl.h>
 
 #include <regex>
 #include <set>
@@ -15,9 +14,13 @@
 
 namespace {
 
-std::wstring ItemText(HWND list, int row, int column) { return wintest::ListViewText(list, row, column); }
+std::wstring ItemText(HWND list, int row, int column) {
+  return wintest::ListViewText(list, row, column);
+}
 
-std::wstring StatusText(HWND window) { return wintest::WindowText(GetDlgItem(window, IDC_STATUS_BAR)); }
+std::wstring StatusText(HWND window) {
+  return wintest::WindowText(GetDlgItem(window, IDC_STATUS_BAR));
+}
 
 class SearchWindow : public ::testing::Test {
  protected:
@@ -27,7 +30,8 @@ class SearchWindow : public ::testing::Test {
     ASSERT_NE(m_window, nullptr);
     m_list = GetDlgItem(m_window, IDC_RESULT_LIST);
     // The start-up scan ends with the first search over the default drawing types.
-    for (int i = 0; i < 200 && StatusText(m_window).find(L"个结果") == std::wstring::npos; ++i) Sleep(50);
+    for (int i = 0; i < 200 && StatusText(m_window).find(L"个结果") == std::wstring::npos; ++i)
+      Sleep(50);
     ASSERT_NE(StatusText(m_window).find(L"个结果"), std::wstring::npos) << "scan did not finish";
   }
 
@@ -38,7 +42,8 @@ class SearchWindow : public ::testing::Test {
     std::set<std::wstring> rows;
     const int count = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
-      rows.insert(ItemText(m_list, row, 0) + L"|" + ItemText(m_list, row, 1) + L"|" + ItemText(m_list, row, 2));
+      rows.insert(ItemText(m_list, row, 0) + L"|" + ItemText(m_list, row, 1) + L"|" +
+                  ItemText(m_list, row, 2));
     }
     return rows;
   }
@@ -46,7 +51,8 @@ class SearchWindow : public ::testing::Test {
   void ChooseTypeGroup(int entry) {
     HWND group = GetDlgItem(m_window, IDC_TYPE_GROUP);
     SendMessageW(group, CB_SETCURSEL, entry, 0);
-    SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDC_TYPE_GROUP, CBN_SELCHANGE), reinterpret_cast<LPARAM>(group));
+    SendMessageW(m_window, WM_COMMAND, MAKEWPARAM(IDC_TYPE_GROUP, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(group));
   }
 
   wintest::CProgramUnderTest m_drawfind;
@@ -60,27 +66,32 @@ TEST_F(SearchWindow, ListsTheImagesVolumeAndDrawingsAsTheNameIsTyped) {
 
   EXPECT_EQ(Type(L"plan"), (std::set<std::wstring>{L"site plan.dwg|dwg|D:\\projects\\plans\\"}));
   EXPECT_EQ(Type(L"图"), (std::set<std::wstring>{L"图纸.dwg|dwg|D:\\projects\\"}));
-  EXPECT_EQ(Type(L"*.dxf"), std::set<std::wstring>{}) << "with extensions given, names match base names";
+  EXPECT_EQ(Type(L"*.dxf"), std::set<std::wstring>{})
+      << "with extensions given, names match base names";
   ChooseTypeGroup(4);
   EXPECT_EQ(Type(L"*.dxf"), (std::set<std::wstring>{L"floor.dxf|dxf|D:\\projects\\plans\\"}));
   EXPECT_EQ(StatusText(m_window), L"1 个结果!");
   wintest::Settle(m_window);
-  EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_search_dxf.png"));
+  EXPECT_TRUE(
+      wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_search_dxf.png"));
 }
 
 TEST_F(SearchWindow, TypeGroupsSwitchTheExtensionFilter) {
   ChooseTypeGroup(1);  // documents
   EXPECT_EQ(Type(L"plan"), (std::set<std::wstring>{L"plan notes.doc|doc|D:\\docs\\"}));
   ChooseTypeGroup(4);  // everything, folders too
-  EXPECT_EQ(Type(L"plan"), (std::set<std::wstring>{L"plans||D:\\projects\\", L"site plan.dwg|dwg|D:\\projects\\plans\\",
+  EXPECT_EQ(Type(L"plan"), (std::set<std::wstring>{L"plans||D:\\projects\\",
+                                                   L"site plan.dwg|dwg|D:\\projects\\plans\\",
                                                    L"plan notes.doc|doc|D:\\docs\\"}));
-  EXPECT_EQ(Type(L""), std::set<std::wstring>{}) << "an empty name with no extensions shows the hint";
+  EXPECT_EQ(Type(L""), std::set<std::wstring>{})
+      << "an empty name with no extensions shows the hint";
   EXPECT_EQ(StatusText(m_window).rfind(L"请输入文件名。", 0), 0u);
 }
 
 TEST_F(SearchWindow, SizeAndTimeColumnsComeFromTheFileRecords) {
   ChooseTypeGroup(4);
-  ASSERT_EQ(Type(L"site plan"), (std::set<std::wstring>{L"site plan.dwg|dwg|D:\\projects\\plans\\"}));
+  ASSERT_EQ(Type(L"site plan"),
+            (std::set<std::wstring>{L"site plan.dwg|dwg|D:\\projects\\plans\\"}));
   EXPECT_EQ(ItemText(m_list, 0, 3), L"1.00 MB");
   ASSERT_EQ(Type(L"tiny"), (std::set<std::wstring>{L"tiny.pdf|pdf|D:\\docs\\"}));
   EXPECT_EQ(ItemText(m_list, 0, 3), L"1023 B");
@@ -116,7 +127,8 @@ TEST_F(SearchWindow, TheFilterPanelKeepsFilesOfTheChosenSize) {
   EXPECT_EQ(ItemText(m_list, 0, 0), L"site plan.dwg");
   EXPECT_EQ(StatusText(m_window), L"1 个结果!");
   wintest::Settle(m_window);
-  EXPECT_TRUE(wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_filtered.png"));
+  EXPECT_TRUE(
+      wintest::SaveScreenshot(m_window, wintest::ScreenshotFolder() + L"drawfind_filtered.png"));
   EXPECT_EQ(Type(L"floor").size(), 1u) << "typing leaves the filtered state and searches again";
 }
 

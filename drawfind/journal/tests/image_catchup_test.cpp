@@ -17,8 +17,8 @@
 #include "drawfind/storage/database_store.h"
 #include "drawfind/testing/database_view.h"
 #include "drawfind/volume/image_volume_device.h"
-#include "shared/base/text.h"
 #include "drawfind/volume/tests/ntfs_scratch.h"
+#include "shared/base/text.h"
 
 namespace drawfind {
 namespace {

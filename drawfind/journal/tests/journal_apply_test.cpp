@@ -288,8 +288,8 @@ TEST(JournalApply, ManyInsertsKeepTheListsSorted) {
   CJournalApplier applier(&f.database, nullptr);
   for (uint32_t i = 0; i < 9000; ++i) {
     uint32_t k = i * 7919 % 9000;
-    std::u16string name = u"f" + std::u16string(1, u'a' + k % 26) + base::Utf8ToUtf16(std::to_string(k)) +
-                          (k % 3 ? u".dwg" : u".dxf");
+    std::u16string name = u"f" + std::u16string(1, u'a' + k % 26) +
+                          base::Utf8ToUtf16(std::to_string(k)) + (k % 3 ? u".dwg" : u".dxf");
     ASSERT_TRUE(applier.ApplyRecord(3, 0, kCreate | kClose, 0x1000 + k, 0x21, name.data(),
                                     static_cast<uint32_t>(name.size())));
   }
@@ -302,8 +302,8 @@ TEST(JournalApply, ManyInsertsKeepTheListsSorted) {
     previous = file;
   });
   for (uint32_t k = 0; k < 9000; k += 2) {
-    std::u16string name = u"f" + std::u16string(1, u'a' + k % 26) + base::Utf8ToUtf16(std::to_string(k)) +
-                          (k % 3 ? u".dwg" : u".dxf");
+    std::u16string name = u"f" + std::u16string(1, u'a' + k % 26) +
+                          base::Utf8ToUtf16(std::to_string(k)) + (k % 3 ? u".dwg" : u".dxf");
     ASSERT_TRUE(applier.ApplyRecord(3, 0, kDelete | kClose, 0x1000 + k, 0x21, name.data(),
                                     static_cast<uint32_t>(name.size())));
   }

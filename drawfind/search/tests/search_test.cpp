@@ -164,9 +164,9 @@ TEST_F(SearchTest, MorePlainTermsThanTheAutomatonHolds) {
 TEST_F(SearchTest, DirectoryFilter) {
   // Work with subfolders, Docs without.
   m_search.SetDirectoryRows({{false, MakeKey(3, 5), true},
-                            {true, MakeKey(3, 0x20), true},
-                            {true, MakeKey(3, 0x22), false}},
-                           1);
+                             {true, MakeKey(3, 0x20), true},
+                             {true, MakeKey(3, 0x22), false}},
+                            1);
   EXPECT_EQ(Run(u"plan"),
             (Paths{u"D:\\Docs\\plan archive\\", u"D:\\Work\\Plans\\", u"D:\\Work\\Plans\\plan.dwg",
                    u"D:\\Work\\Plans\\Plan-B.dxf", u"D:\\Work\\plans.dwg"}))

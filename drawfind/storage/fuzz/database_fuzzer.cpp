@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "drawfind/testing/database_view.h"
 #include "drawfind/storage/database_file.h"
 #include "drawfind/storage/ext_file.h"
+#include "drawfind/testing/database_view.h"
 #include "drawfind/testing/fake_volume.h"
 
 namespace drawfind {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "drawfind/testing/database_view.h"
 #include "drawfind/database/packed_name.h"
 #include "drawfind/storage/database_store.h"
 #include "drawfind/storage/ext_file.h"
+#include "drawfind/testing/database_view.h"
 #include "drawfind/testing/fake_volume.h"
 
 namespace drawfind {
@@ -451,7 +451,7 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_folder = std::filesystem::temp_directory_path() /
-              ("dx_storage_" + std::to_string(std::random_device{}()));
+               ("dx_storage_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(m_folder);
   }
   void TearDown() override { std::filesystem::remove_all(m_folder); }

@@ -1,6 +1,6 @@
-// The database files through the Win32 side of the platform layer: saving into the staging copies, promoting
-// them with the staging copies kept, loading back, and the messages of a missing extension
-// table.
+// The database files through the Win32 side of the platform layer: saving into the staging copies,
+// promoting them with the staging copies kept, loading back, and the messages of a missing
+// extension table.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -75,8 +75,7 @@ TEST(WindowsClock, CurrentUtcHourIsTheSystemTime) {
   CUtcHour now = CurrentUtcHour();
   GetSystemTime(&after);
   auto same = [&](const SYSTEMTIME& t) {
-    return now.year == t.wYear && now.month == t.wMonth && now.day == t.wDay &&
-           now.hour == t.wHour;
+    return now.year == t.wYear && now.month == t.wMonth && now.day == t.wDay && now.hour == t.wHour;
   };
   EXPECT_TRUE(same(before) || same(after));
 }

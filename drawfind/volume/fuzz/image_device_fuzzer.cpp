@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "drawfind/volume/fuzz/sparse_image.h"
 #include "drawfind/testing/memory_image.h"
+#include "drawfind/volume/fuzz/sparse_image.h"
 #include "drawfind/volume/image_volume_device.h"
 
 using namespace drawfind;

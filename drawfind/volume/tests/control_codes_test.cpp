@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "drawfind/volume/tests/device_test_util.h"
 #include "drawfind/testing/memory_image.h"
 #include "drawfind/volume/image_volume_device.h"
-#include "shared/base/text.h"
-#include "drawfind/volume/volume_setting.h"
+#include "drawfind/volume/tests/device_test_util.h"
 #include "drawfind/volume/tests/ntfs_scratch.h"
+#include "drawfind/volume/volume_setting.h"
+#include "shared/base/text.h"
 
 namespace drawfind::test {
 namespace {

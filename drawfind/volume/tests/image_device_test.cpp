@@ -11,12 +11,12 @@
 #include <map>
 #include <set>
 
-#include "drawfind/volume/tests/device_test_util.h"
 #include "drawfind/testing/memory_image.h"
 #include "drawfind/volume/image_volume_device.h"
 #include "drawfind/volume/ntfs_image.h"
-#include "shared/base/text.h"
+#include "drawfind/volume/tests/device_test_util.h"
 #include "drawfind/volume/tests/ntfs_scratch.h"
+#include "shared/base/text.h"
 
 namespace drawfind::test {
 namespace {
@@ -195,8 +195,8 @@ TEST_F(ImageDeviceTest, FragmentedMasterFileTableListsEveryFile) {
 
   CNtfsImage image;
   uint32_t error = 0;
-  ASSERT_TRUE(
-      image.Open(OpenFileByteSource(base::Utf8ToUtf16(m_scratch.Image().string()), &error), &error));
+  ASSERT_TRUE(image.Open(OpenFileByteSource(base::Utf8ToUtf16(m_scratch.Image().string()), &error),
+                         &error));
   std::vector<uint8_t> record;
   ASSERT_TRUE(image.ReadRecord(0, &record));
   CAttributeWalker walker(record);

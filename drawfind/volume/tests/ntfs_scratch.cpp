@@ -61,7 +61,7 @@ bool CNtfsScratch::Create(int megabytes, const std::string& mkntfsOptions) {
   RemoveLeftovers();
   std::random_device seed;
   m_folder = std::filesystem::temp_directory_path() /
-            ("dx_volume_" + std::to_string(getpid()) + "_" + std::to_string(seed()));
+             ("dx_volume_" + std::to_string(getpid()) + "_" + std::to_string(seed()));
   std::filesystem::create_directories(m_folder);
   m_image = m_folder / "volume.img";
   m_mountPoint = m_folder / "mnt";
