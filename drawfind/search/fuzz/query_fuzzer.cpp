@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text =
-      drawfind::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
+      base::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
   if (text.size() > 1024) text.resize(1024);
   for (bool matchCase : {false, true}) {
     drawfind::CQuery query;
