@@ -1,8 +1,9 @@
 #pragma once
 // The directory panel: list view 1020 with check boxes, its four buttons,
 // and an in-place "是"/"否" combo box for the include-subfolders column.
-#include <commctrl.h>
 #include <windows.h>
+// The SDK headers below need windows.h first.
+#include <commctrl.h>
 
 #include <string>
 

@@ -1,8 +1,9 @@
 // Drawfind start-up: one resident window per user session. A second start
 // brings the first window back and ends.
+#include <windows.h>
+// The SDK headers below need windows.h first.
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "drawfind/app/search_dialog.h"
 #include "drawfind/drawfind_messages.h"

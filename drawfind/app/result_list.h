@@ -1,8 +1,9 @@
 #pragma once
 // The virtual result list (1002): column texts with a one-row cache, icons
 // from the system image list, opening rows and the shell context menu.
-#include <commctrl.h>
 #include <windows.h>
+// The SDK headers below need windows.h first.
+#include <commctrl.h>
 
 #include <string>
 

@@ -1,8 +1,9 @@
 // End to end under Wine: Drawfind scans an NTFS image and searches it as
 // the name is typed.
+#include <windows.h>
+// The SDK headers below need windows.h first.
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <regex>
 #include <set>
