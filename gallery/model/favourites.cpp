@@ -87,4 +87,14 @@ size_t AddBlocksToFolder(GalleryNode& folder, const std::vector<std::u16string>&
   return copied;
 }
 
+bool HoldsAnyFile(const std::u16string& folder) {
+  std::vector<base::FolderEntry> entries;
+  if (!base::ListFolder(folder, &entries)) return false;
+  for (const base::FolderEntry& entry : entries) {
+    if (entry.isLink) continue;
+    if (!entry.isFolder || HoldsAnyFile(folder + u"\\" + entry.name)) return true;
+  }
+  return false;
+}
+
 }  // namespace gallery

@@ -38,4 +38,7 @@ bool DeleteFavouriteBlock(GalleryNode& folder, const GalleryNode& block,
 // many were copied.
 size_t AddBlocksToFolder(GalleryNode& folder, const std::vector<std::u16string>& files);
 
+// Whether a file lies anywhere below the folder; links are not followed.
+bool HoldsAnyFile(const std::u16string& folder);
+
 }  // namespace gallery

@@ -76,13 +76,11 @@ sheet_mvg() {
 
 main_mvg() {
   # The main window: white body, header and footer bands, sidebar with a
-  # hairline, a small blue mark in the header and the frame.
+  # hairline and the frame. The header's left end stays free for the title.
   printf 'fill white stroke none\nrectangle 0,0 735,454\n'
   printf 'fill %s\nrectangle 1,1 734,29\nrectangle 1,425 734,453\n' "$band"
   printf 'fill #F7F8FA\nrectangle 1,30 112,424\n'
   printf 'stroke #E4E5E8 stroke-width 1\nline 112.5,30 112.5,424\nline 1,29.5 734,29.5\nline 1,424.5 734,424.5\n'
-  printf 'fill %s stroke none\nroundrectangle 9,7 25,23 3,3\n' "$blue"
-  printf 'fill white\nrectangle 13,10.5 21,12.5\nrectangle 16,10.5 18,19.5\n'
   printf 'fill none stroke #888888 stroke-width 1\nrectangle 0.5,0.5 734.5,453.5\n'
 }
 

@@ -2,9 +2,9 @@
 
 namespace gallery {
 
-LogicalRect CategoryButtonRect(size_t index) {
+LogicalRect CategoryButtonRect(size_t index, bool favouritesShown) {
   const int column = int(index % 9);
-  const int top = index < 9 ? 41 : 76;
+  const int top = (index < 9 ? 41 : 76) + (favouritesShown ? 35 : 0);
   const int left = 116 + 68 * column;
   return LogicalRect{left, top, left + 65, top + 24};
 }

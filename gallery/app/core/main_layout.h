@@ -17,8 +17,9 @@ struct LogicalRect {
 inline constexpr size_t kCategoryButtons = 18;  // two rows of nine
 inline constexpr size_t kLibraryButtons = 9;
 
-// Category button `index` (0…17): nine 65 × 24 buttons a row, the second row at y 76.
-LogicalRect CategoryButtonRect(size_t index);
+// Category button `index` (0…17): nine 65 × 24 buttons a row, the second row at y 76. With
+// the favourites shown both rows move down by one row, below the favourites tools.
+LogicalRect CategoryButtonRect(size_t index, bool favouritesShown);
 // Library button `index` (0…8) of the sidebar; the right edge gets one more pixel.
 LogicalRect LibraryButtonRect(size_t index);
 // The add-library button's top: one unit below the last shown library button, or 137.

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h:
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/dwggen/dwg_sample_writer.h"
 #include "tools/wintest/wintest/program_under_test.h"
 
 namespace {
@@ -54,22 +59,52 @@ class BlocaraHostTest : public ::testing::Test {
 
   // Runs the host with the script; returns its log lines. Every script
   // starts from clean profile values with the data folder of this test.
-  std::vector<std::string> RunHost(const std::string& script, bool useDataFolder = true) {
+  // Each line "@drive" of the script pauses the host while the next of `steps`
+  // drives the gallery's window from this test.
+  std::vector<std::string> RunHost(const std::string& script, bool useDataFolder = true,
+                                   const std::vector<std::function<void(HWND)>>& steps = {}) {
     std::string full = "clear-profile\n";
     if (useDataFolder) full += "set-profile options docDir \"" + DataFolder() + "\"\n";
-    full += script + "\nend\n";
+    size_t pauses = 0;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+      if (line != "@drive") {
+        full += line + "\n";
+        continue;
+      }
+      const std::string step = std::to_string(pauses++);
+      fs::remove(PauseFile("paused", step));  // left by an earlier run of this test
+      fs::remove(PauseFile("go", step));
+      full += "signal \"" + Utf8(PauseFile("paused", step).wstring()) + "\"\n";
+      full += "wait-file \"" + Utf8(PauseFile("go", step).wstring()) + "\" 60000\n";
+    }
+    // A detached gallery outlives the host; the test ends it.
+    if (script.find("\ndetach") == std::string::npos) full += "end\n";
     fs::path scriptPath = m_folder / L"script.txt";
     fs::path logPath = m_folder / L"host.log";
     std::ofstream(scriptPath, std::ios::binary) << full;
     wintest::CProgramUnderTest host;
     EXPECT_TRUE(host.Start(L"DraftixHost.exe", L"--script \"" + scriptPath.wstring() +
                                                    L"\" --log \"" + logPath.wstring() + L"\""));
+    for (size_t i = 0; i < pauses; ++i) {
+      const std::string step = std::to_string(i);
+      for (int wait = 0; wait < 600 && !fs::exists(PauseFile("paused", step)); ++wait) {
+        ::Sleep(100);
+      }
+      HWND gallery = ::FindWindowW(nullptr, L"Tilevo");
+      if (i < steps.size() && gallery != nullptr) steps[i](gallery);
+      std::ofstream(PauseFile("go", step)) << "go";
+    }
     DWORD code = 0;
-    EXPECT_TRUE(host.WaitForExit(90000, &code));
+    EXPECT_TRUE(host.WaitForExit(120000, &code));
     std::ifstream log(logPath, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
+    std::vector<std::string> logLines;
+    for (std::string line; std::getline(log, line);) logLines.push_back(line);
+    return logLines;
+  }
+  fs::path PauseFile(const char* kind, const std::string& step) const {
+    return m_folder / (std::wstring(kind, kind + strlen(kind)) + L"-" +
+                       std::wstring(step.begin(), step.end()));
   }
 
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -225,6 +260,349 @@ TEST_F(BlocaraHostTest, LegacyFavouritesAreMigratedOnceUnderWindows) {
   fs::remove(favourites / L"自定义\\门.dwg");
   RunHost("start\nwait-window");
   EXPECT_FALSE(fs::exists(favourites / L"自定义\\门.dwg"));
+}
+
+// --- The main dialog, driven from the test while the host waits ---------------------------
+
+void Pause(HWND gallery) {
+  wintest::Settle(gallery, 450);  // past the 350 ms debounce of the sidebar and the categories
+}
+
+void Click(HWND gallery, int id) {
+  ::PostMessageW(gallery, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(gallery, id)));
+  Pause(gallery);
+}
+
+// The centre of a grid item's picture (LVIR_ICON) or label (LVIR_LABEL), asked in the
+// gallery's own memory because list view messages carry pointers.
+POINT GridItemPoint(HWND grid, int index, int part) {
+  POINT centre{-1, -1};
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(grid, &owner);
+  HANDLE process =
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  if (process == nullptr) return centre;
+  void* remote =
+      ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  RECT area{part, 0, 0, 0};
+  if (remote != nullptr && ::WriteProcessMemory(process, remote, &area, sizeof area, nullptr) &&
+      ::SendMessageW(grid, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(remote)) &&
+      ::ReadProcessMemory(process, remote, &area, sizeof area, nullptr)) {
+    centre = POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  }
+  if (remote != nullptr) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::CloseHandle(process);
+  return centre;
+}
+
+void DoubleClickItem(HWND gallery, int index, int part = LVIR_ICON) {
+  HWND grid = ::GetDlgItem(gallery, 2213);
+  const POINT point = GridItemPoint(grid, index, part);
+  ::PostMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+  Pause(gallery);
+}
+
+// A visible window of the gallery's thread, other than the main dialog, that has a child
+// with `childId` (its dialogs).
+HWND WaitForGalleryDialog(HWND gallery, int childId, DWORD timeoutMs = 5000) {
+  struct Search {
+    int childId;
+    HWND gallery;
+    HWND found;
+  } search{childId, gallery, nullptr};
+  const DWORD thread = ::GetWindowThreadProcessId(gallery, nullptr);
+  for (DWORD waited = 0; waited < timeoutMs && search.found == nullptr; waited += 100) {
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(data);
+          if (window != search->gallery && ::IsWindowVisible(window) &&
+              ::GetDlgItem(window, search->childId) != nullptr) {
+            search->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) ::Sleep(100);
+  }
+  return search.found;
+}
+
+void Shot(HWND window, const std::wstring& name) {
+  wintest::Settle(window, 400);
+  EXPECT_TRUE(wintest::SaveScreenshot(window, wintest::ScreenshotFolder() + name + L".png"));
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return int(std::count(lines.begin(), lines.end(), line));
+}
+
+class MainDialogTest : public BlocaraHostTest {
+ protected:
+  // A library folder with categories of drawings that carry real previews.
+  void MakeLibrary(
+      const std::wstring& library,
+      const std::vector<std::pair<std::wstring, std::vector<std::wstring>>>& categories) {
+    uint32_t seed = 1;
+    for (const auto& [category, blocks] : categories) {
+      for (const std::wstring& block : blocks) {
+        const fs::path path =
+            m_folder / L"data" / L"Blocara" / library / category / (block + L".dwg");
+        fs::create_directories(path.parent_path());
+        dx::WriteBytesToFile(
+            path, dx::BuildDwgSample(dx::MakeDrawingPicture(180, 120, seed++, seed % 2 == 0),
+                                     dx::DwgVariant::kGood));
+      }
+    }
+  }
+  void WriteShowList(const std::vector<std::string>& libraries) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n";
+    for (const std::string& library : libraries) text += "<item>" + library + "</item>\r\n";
+    WriteFile(L"Blocara\\Show.xml", text + "</root>\r\n");
+  }
+  std::string Path(const std::wstring& relative) const {
+    return Utf8((m_folder / L"data" / L"Blocara" / relative).wstring());
+  }
+  std::string ReadData(const std::wstring& relative) const {
+    std::ifstream in(m_folder / L"data" / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(MainDialogTest, OneBlockInsertionFromClickToRecentlyUsedFile) {
+  WriteShowList({"建筑"});
+  MakeLibrary(L"建筑", {{L"门窗", {L"门", L"窗"}}});
+  const std::string door = Path(L"建筑\\门窗\\门.dwg");
+  const std::string window = Path(L"建筑\\门窗\\窗.dwg");
+  auto log = RunHost(
+      "start\nwait-window\nsleep 500\n@drive\nexpect-request 9\nquery\n"
+      "copydata 413 QZ\n@drive\nexpect-request 10\n"
+      "command 4\n@drive\nexpect-request 9\nquery\n"
+      "@drive\nexpect-request 9\nquery\ncommand 2\nwait-exit 10000",
+      true,
+      {[](HWND gallery) {
+         Click(gallery, 2003);         // the library; its first category opens
+         DoubleClickItem(gallery, 0);  // 窗 (chuang) before 门 (men)
+       },
+       [](HWND gallery) { DoubleClickItem(gallery, 1); },
+       [](HWND gallery) { DoubleClickItem(gallery, 0, LVIR_LABEL); },
+       [](HWND gallery) {
+         Click(gallery, 2000);  // the recently used list: inserting keeps its order
+         DoubleClickItem(gallery, 1);
+       }});
+  EXPECT_TRUE(Has(log, "request 9 text=" + window)) << Dump(log);
+  EXPECT_TRUE(Has(log, "request 10 text=" + door)) << Dump(log);
+  EXPECT_EQ(Count(log, "state recent=窗"), 1) << Dump(log);
+  EXPECT_EQ(Count(log, "state recent=门|窗"), 2) << Dump(log);  // no second 窗, none moved
+  EXPECT_TRUE(Has(log, "state selected=最近使用")) << Dump(log);
+  EXPECT_TRUE(Has(log, "exited code=0")) << Dump(log);
+  EXPECT_EQ(ReadData(L"Blocara\\RecentlyUse.xml"),
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<root>\r<Item path=\"" + door +
+                "\" des=\"\" />\r<Item path=\"" + window + "\" des=\"\" />\r</root>\r");
+}
+
+TEST_F(MainDialogTest, SidebarAndCategoryRows) {
+  std::vector<std::pair<std::wstring, std::vector<std::wstring>>> nine, ten;
+  for (int i = 0; i < 10; ++i) {
+    (i < 9 ? nine : ten).push_back({L"类" + std::to_wstring(i), {L"块"}});
+    if (i < 9) ten.push_back({L"类" + std::to_wstring(i), {L"块"}});
+  }
+  MakeLibrary(L"九", nine);
+  MakeLibrary(L"十", ten);
+  WriteShowList({"九", "十", "未下载", "库4", "库5", "库6", "库7", "库8", "库9", "库10"});
+  auto log = RunHost(
+      "start\nwait-window\nsleep 500\n@drive\nquery\n@drive\nquery\n@drive\nquery\n@drive\nquery",
+      true,
+      {[this](HWND gallery) {
+         Click(gallery, 2003);
+         Shot(gallery, L"blocara_library_rows_1");
+       },
+       [this](HWND gallery) {
+         Click(gallery, 2004);
+         Shot(gallery, L"blocara_category_rows_2");
+       },
+       [](HWND gallery) { Click(gallery, 2005); },
+       [this](HWND gallery) {
+         Click(gallery, 2001);
+         Shot(gallery, L"blocara_favourites_empty");
+       }});
+  EXPECT_TRUE(Has(log, "state libraryButtons=九|十|未下载|库4|库5|库6|库7|库8|库9")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state grid=72")) << Dump(log);     // nine categories: one row
+  EXPECT_TRUE(Has(log, "state grid=106")) << Dump(log);    // ten: two rows
+  EXPECT_TRUE(Has(log, "state download=1")) << Dump(log);  // a library not on disk
+  EXPECT_TRUE(Has(log, "state emptyFolderAdd=1")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state favouritesTools=1")) << Dump(log);
+}
+
+TEST_F(MainDialogTest, HostCommandsAndCopyData) {
+  WriteShowList({"建筑"});
+  MakeLibrary(L"建筑", {{L"门窗", {L"门"}}, {L"楼梯", {L"梯"}}});
+  fs::create_directories(m_folder / L"data\\Blocara\\我的收藏\\收藏夹2");
+  auto log = RunHost(
+      "start\nwait-window\nsleep 500\n"
+      "command 3 12345\ncommand 2 12345\ncommand 4 12345\nquery\n"
+      "copydata 412 \"\\我的收藏\\收藏夹2\"\nsleep 300\nquery\n"
+      "copydata 412 \"\\建筑\\楼梯\"\nsleep 300\nquery\n"
+      "copydata 414 门\nsleep 300\nquery\n"
+      "command 3\nsleep 300\nquery\ncommand 1\nsleep 300\nquery");
+  EXPECT_TRUE(Has(log, "state visible=1")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state current=" + Path(L"我的收藏\\收藏夹2"))) << Dump(log);
+  EXPECT_TRUE(Has(log, "state current=" + Path(L"建筑\\楼梯"))) << Dump(log);
+  EXPECT_TRUE(Has(log, "state mode=3")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state searchText=门")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state visible=0")) << Dump(log);
+  EXPECT_EQ(Count(log, "state visible=1"), 5) << Dump(log);
+}
+
+TEST_F(MainDialogTest, AskingTheHostHidesTheGalleryAndKeepsItAlive) {
+  auto log = RunHost(
+      "userid none\nstart\nwait-window\nsleep 500\n@drive\nsleep 5600\nquery\n"
+      "command 5 7\n@drive\nquery",
+      true,
+      {[](HWND gallery) {
+         Click(gallery, 2001);
+         Click(gallery, 2100);
+       },
+       [](HWND gallery) {
+         // The id arrived: "添加图块" goes on to its file dialog.
+         HWND files = wintest::WaitForAnyWindow(L"添加图块", nullptr, 8000);
+         EXPECT_NE(files, nullptr);
+         if (files != nullptr) ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
+         wintest::Settle(gallery, 800);
+       }});
+  EXPECT_TRUE(Has(log, "request 12")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state visible=0")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state userId=-2")) << Dump(log);
+  EXPECT_GE(Count(log, "request 14"), 2) << Dump(log);
+  EXPECT_LE(Count(log, "request 14"), 3) << Dump(log);
+  EXPECT_TRUE(Has(log, "state userId=7")) << Dump(log);
+}
+
+TEST_F(MainDialogTest, AWaitEndsWhenTheHostWindowIsGone) {
+  auto log =
+      RunHost("userid none\nstart\nwait-window\nsleep 500\n@drive\nexpect-request 13\ndetach", true,
+              {[](HWND gallery) { Click(gallery, 2153); }});
+  EXPECT_TRUE(Has(log, "got request 13")) << Dump(log);
+  HWND gallery = ::FindWindowW(nullptr, L"Tilevo");
+  ASSERT_NE(gallery, nullptr);
+  bool shownAgain = false;
+  for (int i = 0; i < 40 && !shownAgain; ++i, ::Sleep(100)) {
+    shownAgain = ::IsWindowVisible(gallery) && ::IsWindowEnabled(gallery);
+  }
+  EXPECT_TRUE(shownAgain);
+  ::PostMessageW(gallery, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 50 && ::IsWindow(gallery); ++i) ::Sleep(100);
+  EXPECT_FALSE(::IsWindow(gallery));
+}
+
+TEST_F(MainDialogTest, FavouritesFoldersAndBlocks) {
+  for (const wchar_t* folder : {L"收藏夹1", L"收藏夹3"}) {
+    fs::create_directories(m_folder / L"data\\Blocara\\我的收藏" / folder);
+  }
+  MakeLibrary(L"我的收藏", {{L"收藏夹1", {L"甲", L"乙"}}});
+  std::wstring proposed;
+  auto log = RunHost(
+      "userid 5\nstart\nwait-window\nsleep 500\n@drive\nquery\n@drive\nquery\n@drive\nquery\n"
+      "@drive\nquery",
+      true,
+      {[&](HWND gallery) {
+         Click(gallery, 2001);
+         Shot(gallery, L"blocara_favourites_1");
+         Click(gallery, 2101);
+         HWND dialog = WaitForGalleryDialog(gallery, 2010);
+         ASSERT_NE(dialog, nullptr);
+         proposed = wintest::WindowText(::GetDlgItem(dialog, 2010));
+         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), 0);
+         Pause(gallery);
+       },
+       [](HWND gallery) {
+         // Rename the selected folder 收藏夹2 to 安 by double-clicking its tab.
+         HWND tab = ::GetDlgItem(gallery, 2081);
+         ::PostMessageW(tab, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+         ::PostMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+         HWND dialog = WaitForGalleryDialog(gallery, 2010);
+         ASSERT_NE(dialog, nullptr);
+         ::SetWindowTextW(::GetDlgItem(dialog, 2010), L"安");
+         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), 0);
+         Pause(gallery);
+         EXPECT_FALSE(::IsWindow(dialog));
+       },
+       [](HWND gallery) {
+         // 收藏夹1 with its two blocks: rename the first by its label.
+         Click(gallery, 2081);
+         DoubleClickItem(gallery, 0, LVIR_LABEL);
+         HWND dialog = WaitForGalleryDialog(gallery, 2010);
+         ASSERT_NE(dialog, nullptr);
+         ::SetWindowTextW(::GetDlgItem(dialog, 2010), L"丙");
+         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), 0);
+         Pause(gallery);
+       },
+       [](HWND gallery) {
+         Click(gallery, 2102);  // deletes the selected first block
+       }});
+  EXPECT_EQ(proposed, L"收藏夹2");
+  EXPECT_TRUE(Has(log, "state favourites=收藏夹1|收藏夹2|收藏夹3")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state favourites=安|收藏夹1|收藏夹3")) << Dump(log);
+  EXPECT_TRUE(fs::exists(m_folder / L"data\\Blocara\\我的收藏\\安"));
+  EXPECT_TRUE(Has(log, "state current=" + Path(L"我的收藏\\安"))) << Dump(log);
+  // Newest first: 乙 was made after 甲; it is renamed to 丙 in place, then deleted.
+  EXPECT_TRUE(Has(log, "state blocks:收藏夹1=丙|甲")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state blocks:收藏夹1=甲")) << Dump(log);
+  const fs::path first = m_folder / L"data\\Blocara\\我的收藏\\收藏夹1";
+  EXPECT_TRUE(fs::exists(first / L"甲.dwg"));
+  EXPECT_FALSE(fs::exists(first / L"乙.dwg"));
+  EXPECT_FALSE(fs::exists(first / L"丙.dwg"));
+}
+
+TEST_F(MainDialogTest, TheFavouritesHoldAtMost18Folders) {
+  for (int i = 1; i <= 18; ++i) {
+    fs::create_directories(m_folder / L"data\\Blocara\\我的收藏" / (L"夹" + std::to_wstring(i)));
+  }
+  bool limitShown = false;
+  auto log = RunHost("start\nwait-window\nsleep 500\n@drive\nquery", true, {[&](HWND gallery) {
+                       Click(gallery, 2001);
+                       Click(gallery, 2101);
+                       HWND message = WaitForGalleryDialog(gallery, 1001);
+                       limitShown = message != nullptr;
+                       if (message)
+                         ::PostMessageW(message, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+                       Pause(gallery);
+                     }});
+  EXPECT_TRUE(limitShown);
+  EXPECT_TRUE(Has(log, "state newFolderEnabled=0")) << Dump(log);
+  EXPECT_FALSE(fs::exists(m_folder / L"data\\Blocara\\我的收藏\\收藏夹1"));
+}
+
+TEST_F(MainDialogTest, ScreenshotsAtBothScales) {
+  std::vector<std::pair<std::wstring, std::vector<std::wstring>>> categories;
+  const wchar_t* names[] = {L"门窗", L"楼梯", L"家具", L"卫浴", L"厨房", L"灯具",
+                            L"植物", L"车辆", L"人物", L"标注", L"图框", L"符号"};
+  for (const wchar_t* name : names) {
+    categories.push_back({name,
+                          {L"样例一", L"样例二", L"样例三", L"样例四", L"样例五", L"样例六",
+                           L"样例七", L"样例八", L"样例九", L"样例十"}});
+  }
+  MakeLibrary(L"建筑", categories);
+  MakeLibrary(L"我的收藏", {{L"收藏夹1", {L"收藏的门", L"收藏的窗"}}});
+  WriteShowList({"建筑"});
+  for (const char* rate : {"1", "1.5"}) {
+    const std::wstring suffix = rate[1] ? L"_1.5" : L"_1";
+    auto log = RunHost(std::string("set-profile options Rate ") + rate +
+                           "\nstart\nwait-window\nsleep 500\n@drive\nquery",
+                       true, {[&](HWND gallery) {
+                         Click(gallery, 2003);
+                         Shot(gallery, L"blocara_library" + suffix);
+                         DoubleClickItem(gallery, 0);
+                         DoubleClickItem(gallery, 1);
+                         Click(gallery, 2001);
+                         Shot(gallery, L"blocara_favourites" + suffix);
+                         Click(gallery, 2000);
+                         Shot(gallery, L"blocara_recently_used" + suffix);
+                       }});
+    EXPECT_TRUE(Has(log, "state selected=最近使用")) << Dump(log);
+  }
 }
 
 }  // namespace

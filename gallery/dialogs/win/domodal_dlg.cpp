@@ -7,7 +7,6 @@ namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 800;
-constexpr LPARAM kKeepAliveRequest = 14;
 
 }  // namespace
 
@@ -24,7 +23,7 @@ void CDomodalDlg::OnTimer(UINT_PTR id) {
   if (m_userId == kUserIdWaiting && ::IsWindow(m_hostWindow)) {
     if (++ticks % 3 == 0) {
       ::PostMessageW(m_hostWindow, gallery::WM_GALLERY_REQUEST,
-                     reinterpret_cast<WPARAM>(m_mainWindow), kKeepAliveRequest);
+                     reinterpret_cast<WPARAM>(m_mainWindow), gallery::kRequestKeepAlive);
     }
     return;
   }

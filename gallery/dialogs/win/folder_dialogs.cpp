@@ -60,8 +60,10 @@ void CFolderNameDlg::OnCommand(UINT id, UINT notifyCode, HWND control) {
 }
 
 void CFolderNameDlg::Confirm() {
-  wchar_t text[64] = {};
-  ::GetWindowTextW(Control(kEditId), text, 64);
+  // The whole text: a name given longer than the typing limit must not come back cut.
+  HWND edit = Control(kEditId);
+  std::wstring text(size_t(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(size_t(::GetWindowTextW(edit, text.data(), int(text.size()))));
   const std::u16string typed = base::ToU16(text);
   const FolderNameDecision decision = DecideFolderName(
       {typed, m_parentFolder, Extension(), OldName()}, [](const std::u16string& path) {

@@ -139,6 +139,15 @@ TEST_F(Favourites, AddingTheSameFileTwiceKeepsOneCopy) {
   EXPECT_EQ(ReadFile(folder.path + u"\\门.dwg"), "first");
 }
 
+TEST_F(Favourites, AnyFileAtAnyDepthCounts) {
+  EXPECT_FALSE(HoldsAnyFile(m_node->path));
+  MakeFolder(m_node->path + u"\\收藏夹1\\深\\更深");
+  EXPECT_FALSE(HoldsAnyFile(m_node->path));
+  WriteFile(m_node->path + u"\\收藏夹1\\深\\更深\\a.txt");
+  EXPECT_TRUE(HoldsAnyFile(m_node->path));
+  EXPECT_FALSE(HoldsAnyFile(m_temp.Path() + u"\\missing"));
+}
+
 TEST(RecentlyUsed, WritesTheFileFormatWithAtMost500Entries) {
   GalleryNode root(u"", kRootName, u"C:\\data\\Blocara", kTypeFolder);
   for (int i = 0; i < 600; ++i) {

@@ -55,6 +55,8 @@ bool CDWGListView::Create(HWND parent, int id, const RECT& area) {
   spec.width = area.right - area.left;
   spec.height = area.bottom - area.top;
   if (!framework::CSubclassWnd::Create(parent, spec, 1.0f)) return false;
+  // Labels in the shared normal font, the one FitLabel measures with.
+  Send(WM_SETFONT, reinterpret_cast<WPARAM>(m_display.NormalFont()), FALSE);
   ListView_SetIconSpacing(m_hWnd, m_display.Scaled(148), m_display.Scaled(112));
   ListView_SetExtendedListViewStyle(m_hWnd,
                                     LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_DOUBLEBUFFER);
@@ -77,6 +79,9 @@ void CDWGListView::SetBlockFiles(const std::vector<std::u16string>& paths) {
   ImageList_SetImageCount(m_images, UINT(m_paths.size()));
   m_loaded.assign(m_paths.size(), 0);
   ListView_SetItemCountEx(m_hWnd, int(m_paths.size()), 0);
+  // The new items take the old ones' places: laid out and drawn again.
+  ListView_Arrange(m_hWnd, LVA_DEFAULT);
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CDWGListView::UpdateItemText(int index, const std::u16string& text) {

@@ -6,10 +6,16 @@ namespace gallery {
 namespace {
 
 TEST(MainLayout, CategoryRowsAndGrid) {
-  EXPECT_EQ(CategoryButtonRect(0), (LogicalRect{116, 41, 181, 65}));
-  EXPECT_EQ(CategoryButtonRect(8), (LogicalRect{660, 41, 725, 65}));
-  EXPECT_EQ(CategoryButtonRect(9), (LogicalRect{116, 76, 181, 100}));
-  EXPECT_EQ(CategoryButtonRect(17), (LogicalRect{660, 76, 725, 100}));
+  EXPECT_EQ(CategoryButtonRect(0, false), (LogicalRect{116, 41, 181, 65}));
+  EXPECT_EQ(CategoryButtonRect(8, false), (LogicalRect{660, 41, 725, 65}));
+  EXPECT_EQ(CategoryButtonRect(9, false), (LogicalRect{116, 76, 181, 100}));
+  EXPECT_EQ(CategoryButtonRect(17, false), (LogicalRect{660, 76, 725, 100}));
+  // Below the favourites tools (41-65), each row keeps clear of the grid below it.
+  EXPECT_EQ(CategoryButtonRect(0, true), (LogicalRect{116, 76, 181, 100}));
+  EXPECT_EQ(CategoryButtonRect(9, true), (LogicalRect{116, 111, 181, 135}));
+  EXPECT_LE(CategoryButtonRect(8, true).bottom, GridRect(9, true).top);
+  EXPECT_LE(CategoryButtonRect(17, true).bottom, GridRect(18, true).top);
+  EXPECT_LE(CategoryButtonRect(17, false).bottom, GridRect(18, false).top);
   struct Case {
     size_t categories;
     bool favourites;

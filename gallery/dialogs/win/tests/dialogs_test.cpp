@@ -154,6 +154,26 @@ TEST_F(Dialogs, RenamingABlockFileChecksTheNameWithItsExtensionAndEnterConfirms)
   EXPECT_EQ(dialog.Name(), u"window");
 }
 
+TEST_F(Dialogs, RenamingNeverCutsALongName) {
+  const std::u16string longOld(80, u'旧');
+  CModifyFolderDlg unchanged(test::GalleryDisplay(), m_host.Handle());
+  unchanged.SetParentFolder(base::ToU16(m_root.wstring()));
+  unchanged.SetCurrentName(longOld);
+  EXPECT_EQ(
+      RunWithSteps(unchanged, {[&] { Press(unchanged.Handle(), CFolderNameDlg::kConfirmId); }}),
+      IDCANCEL);
+
+  CModifyFolderDlg renamed(test::GalleryDisplay(), m_host.Handle());
+  renamed.SetParentFolder(base::ToU16(m_root.wstring()));
+  renamed.SetCurrentName(u"短");
+  const INT_PTR result = RunWithSteps(renamed, {[&] {
+                                        Type(renamed.Handle(), std::wstring(70, L'新').c_str());
+                                        Press(renamed.Handle(), CFolderNameDlg::kConfirmId);
+                                      }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(renamed.Name(), std::u16string(70, u'新'));
+}
+
 class Collect : public Dialogs {
  protected:
   void SetUp() override {
