@@ -147,3 +147,5 @@ function(dx_icon output colour letter)
             -define icon:auto-resize=48,32,16 ${output}
     VERBATIM)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/version_resource.cmake)

@@ -14,6 +14,7 @@ packages=(
   ntfs-3g locales
   pkg-config curl
   libcurl4-openssl-dev libssl-dev libminizip-dev openssl zip unzip python3 dpkg-dev
+  nsis
 )
 
 missing=()
