@@ -7,7 +7,8 @@
 #   Drawfind-<v>-setup.exe Drawfind-<v>.zip   (32-bit, runs as administrator)
 # Installers take "/S" (silent) and "/D=folder" (last, unquoted) and write an
 # uninstaller. Every date inside (program headers, pictures, zip entries) is
-# the last commit's, so the same commit gives the same bytes.
+# that of the commit that set the version, so the same sources give the same
+# bytes, from this tree or a fresh clone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_ROOT=${RELEASE_BUILD_ROOT:-$root/build/release}
@@ -16,12 +17,18 @@ out=$root/out/release
 
 bash "$root/scripts/setup.sh"
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y "$root/VERSION")
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct -- VERSION 2>/dev/null || true)
+  [[ -n $SOURCE_DATE_EPOCH ]] || SOURCE_DATE_EPOCH=$(stat -c %Y "$root/VERSION")
 fi
 export SOURCE_DATE_EPOCH TZ=UTC
 version=$(tr -d '[:space:]' <"$root/VERSION")
 
+# Outputs made under another date would not be made again: start afresh.
 mkdir -p "$BUILD_ROOT"
+if [[ $(cat "$BUILD_ROOT/source-date-epoch" 2>/dev/null) != "$SOURCE_DATE_EPOCH" ]]; then
+  rm -rf "${BUILD_ROOT:?}/win64" "${BUILD_ROOT:?}/win32"
+  echo "$SOURCE_DATE_EPOCH" >"$BUILD_ROOT/source-date-epoch"
+fi
 build() {
   local config=$1
   shift
