@@ -38,12 +38,13 @@ std::vector<ProgramCase> Cases() {
        {L"TesselSkin\\images_1.png", L"TesselSkin\\images_4.png", L"TesselSkin\\main_1.png",
         L"TesselSkin\\main_4.png"},
        L",run flag=\"VOZAZEV20190707\" hwnd=\"0\" class=\"\"/.", L"Tilevo", false, nullptr, {}},
+      // Another product than the updater's own tests use: their window is theirs.
       {L"Update", L"Update.exe", {},
        L"CurPath=C:\\host&EXEName=host.exe&UpdateEXEName=host.exe&UpdateEXEDownUrl="
-       L"http://127.0.0.1:9/none.exe&UpdateInfo=一$$二$$&ScreenRate=1&Htdfr=0&type=DraftixDraw"
+       L"http://127.0.0.1:9/none.exe&UpdateInfo=一$$二$$&ScreenRate=1&Htdfr=0&type=DraftixHome"
        L"&cmdline=&CurVer=2021@3.5&UpdateInfoTitle=新版本&Fileposition=C:\\windows\\temp"
        L"&LatestNewVer=9&signal",
-       L"DraftixDraw升级程序", false, nullptr, {}},
+       L"DraftixHome升级程序", false, nullptr, {}},
   };
 #else
   return {
