@@ -6,37 +6,13 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
 
+#include "shared/base/file.h"
+#include "shared/base/text.h"
+#include "shared/base/wide_text.h"
 #include "wintest/program_under_test.h"
 
 namespace packaging_test {
-
-namespace fs = std::filesystem;
-
-std::wstring InstallerPath(const std::wstring& name) {
-  return wintest::ProgramFolder() + L"..\\installers\\" + name;
-}
-
-std::wstring StageFolder(const std::wstring& program) {
-  return wintest::ProgramFolder() + L"..\\packaging\\stage\\" + program;
-}
-
-std::wstring FreshFolder(const std::wstring& name) {
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  fs::path folder = fs::path(temp) / name;
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
-  return folder.wstring();
-}
-
-bool RunAndWait(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs,
-                DWORD* exitCode) {
-  wintest::CProgramUnderTest process;
-  return process.Start(program, arguments) && process.WaitForExit(timeoutMs, exitCode);
-}
 
 namespace {
 
@@ -54,7 +30,47 @@ bool IsProcessRunning(const wchar_t* name) {
   return found;
 }
 
+
+void CollectBelow(const std::u16string& folder, const std::u16string& prefix,
+                  std::vector<std::wstring>* names) {
+  std::vector<base::FolderEntry> entries;
+  if (!base::ListFolder(folder, &entries)) return;
+  for (const base::FolderEntry& entry : entries) {
+    std::u16string name = prefix + entry.name;
+    if (entry.isFolder) {
+      names->push_back(base::ToWide(name + u"\\"));
+      CollectBelow(folder + u"\\" + entry.name, name + u"\\", names);
+    } else {
+      names->push_back(base::ToWide(name));
+    }
+  }
+}
+
+
 }  // namespace
+
+std::wstring InstallerPath(const std::wstring& name) {
+  return wintest::ProgramFolder() + L"..\\installers\\" + name;
+}
+
+std::wstring StageFolder(const std::wstring& program) {
+  return wintest::ProgramFolder() + L"..\\packaging\\stage\\" + program;
+}
+
+std::wstring FreshFolder(const std::wstring& name) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::u16string folder = base::ToU16(temp) + base::ToU16(name);
+  base::RemoveFolderTree(folder);
+  base::CreateFolders(folder);
+  return base::ToWide(folder);
+}
+
+bool RunAndWait(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs,
+                DWORD* exitCode) {
+  wintest::CProgramUnderTest process;
+  return process.Start(program, arguments) && process.WaitForExit(timeoutMs, exitCode);
+}
 
 bool UninstallSilently(const std::wstring& uninstaller, DWORD timeoutMs) {
   DWORD exitCode = 1;
@@ -67,43 +83,21 @@ bool UninstallSilently(const std::wstring& uninstaller, DWORD timeoutMs) {
 
 std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
   std::vector<std::wstring> names;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::wstring name = it->path().lexically_relative(folder).wstring();
-    std::replace(name.begin(), name.end(), L'/', L'\\');
-    if (it->is_directory()) name += L'\\';
-    names.push_back(name);
-  }
+  CollectBelow(base::ToU16(folder), u"", &names);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
   std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
+  return base::ReadWholeFile(base::ToU16(path), &bytes) ? bytes : std::string();
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
+  return base::WriteFileAtomically(base::ToU16(path), bytes);
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return base::PathExists(base::ToU16(path)); }
 
 std::wstring ProductVersionOf(const std::wstring& path) {
   DWORD ignored = 0;
@@ -156,13 +150,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   return true;
 }
 
-std::string Utf8(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
+std::string Utf8(const std::wstring& text) { return base::Utf16ToUtf8(base::ToU16(text)); }
 
 }  // namespace packaging_test
