@@ -14,8 +14,8 @@ set -euo pipefail
 
 title=DraftixDraw升级程序
 mkdir -p "$update_dir/www/fail" "$update_dir/host" "$update_dir/work"
-cp "$BIN/TestInstaller.exe" "$update_dir/www/DraftixDraw.exe"
-truncate -s 2048000 "$update_dir/www/DraftixDraw.exe"  # padding behind the image keeps it runnable
+cp "$BIN/../installers/DraftixDraw.exe" "$update_dir/www/DraftixDraw.exe"  # the sample product setup (packaging/)
+truncate -s 2048000 "$update_dir/www/DraftixDraw.exe"  # padding behind the installer's data keeps it runnable
 for exe in DraftixHost.exe DraftixHostNew.exe; do cp "$BIN/DraftixHost.exe" "$update_dir/host/$exe"; done
 "$NATIVE_BIN/tools/httpserver/httpserver" --root "$update_dir/www" --log "$update_dir/requests.log" \
   --port-file "$update_dir/port" --pace /DraftixDraw.exe=400000 --fail /fail/DraftixDraw.exe=503 \
