@@ -12,4 +12,8 @@ namespace gallery {
 // True when a sorts before b.
 bool CompareNamesChinese(const std::u16string& a, const std::u16string& b);
 
+// Bytes whose plain order is the order of CompareNamesChinese: sorting many names compares
+// keys made once instead of converting and collating both names at every comparison.
+std::string ChineseSortKey(const std::u16string& name);
+
 }  // namespace gallery

@@ -21,7 +21,24 @@ std::unique_ptr<GalleryNode> MakeNode(const std::u16string& owner, const std::u1
 }  // namespace
 
 void SortChinese(std::vector<std::u16string>& paths) {
-  std::stable_sort(paths.begin(), paths.end(), CompareNamesChinese);
+  // One key per path, made once; equal keys keep their order, as the comparison would.
+  // Paths of one folder differ only after its backslash, and a common beginning adds the
+  // same weights to every key: their names alone are keyed then.
+  size_t common = paths.empty() ? 0 : paths.front().rfind(u'\\') + 1;
+  for (const std::u16string& path : paths) {
+    if (path.rfind(u'\\') + 1 != common || path.compare(0, common, paths.front(), 0, common) != 0) {
+      common = 0;
+      break;
+    }
+  }
+  std::vector<std::pair<std::string, std::u16string>> keyed;
+  keyed.reserve(paths.size());
+  for (std::u16string& path : paths) {
+    keyed.emplace_back(ChineseSortKey(path.substr(common)), std::move(path));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) paths[i] = std::move(keyed[i].second);
 }
 
 CGalleryTree::CGalleryTree(std::u16string dataFolder, CGalleryTreeEvents& events)

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "gallery/model/gallery_node.h"
+
+#include <gtest/gtest.h>
 
 namespace gallery {
 namespace {

@@ -1,14 +1,15 @@
+#include "gallery/model/gallery_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shared/base/file.h"
-#include "shared/base/text.h"
 #include "gallery/model/gallery_paths.h"
-#include "gallery/model/gallery_tree.h"
 #include "gallery/model/profile_file.h"
 #include "gallery/model/tests/test_folders.h"
+#include "shared/base/file.h"
+#include "shared/base/text.h"
 
 namespace gallery {
 namespace {
@@ -341,8 +342,8 @@ TEST_F(GalleryTreeTest, LegacyFavouritesAreMigratedOnce) {
   EXPECT_EQ(ReadFile(custom + u"\\窗.dwg"), "window");
   EXPECT_EQ(ReadFile(custom + u"\\深.dwg"), "deep");  // three folders deep
   EXPECT_FALSE(base::PathExists(custom + u"\\缺.dwg"));
-  EXPECT_EQ(ReadFile(custom + u"\\反.dwg"), "reversed");  // Path before Name
-  EXPECT_FALSE(base::PathExists(custom + u"\\太深.dwg"));   // four folders deep
+  EXPECT_EQ(ReadFile(custom + u"\\反.dwg"), "reversed");   // Path before Name
+  EXPECT_FALSE(base::PathExists(custom + u"\\太深.dwg"));  // four folders deep
   EXPECT_FALSE(base::PathExists(favourites + u"\\secret.dwg"));
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\甲.DWG"), "a");
   EXPECT_EQ(ReadFile(favourites + u"\\收藏夹1\\乙.dwg"), "b");

@@ -60,6 +60,21 @@ TEST(ChineseCollation, PinyinOrder) {
   CompareNamesChinese(lone, u"a");
 }
 
+TEST(ChineseCollation, SortKeysKeepTheComparisonsOrder) {
+  const std::vector<std::u16string> names = {
+      u"成都",  u"北京",       u"安徽", u"上海", u"广州", u"阿",  u"Zeta", u"alpha", u"门窗10",
+      u"门窗2", u"\U0001F600", u"",     u"同",   u"同",   u"a.b", u"A",    u"门.窗", u"C:\\库\\门"};
+  for (const std::u16string& a : names) {
+    for (const std::u16string& b : names) {
+      EXPECT_EQ(ChineseSortKey(a) < ChineseSortKey(b), CompareNamesChinese(a, b))
+          << base::Utf16ToUtf8(a) << " " << base::Utf16ToUtf8(b);
+    }
+  }
+  std::vector<std::u16string> sorted = names;
+  SortChinese(sorted);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), CompareNamesChinese));
+}
+
 TEST(ProfileFile, ReadWriteRules) {
   CTempFolder temp;
   std::u16string ini = temp.Path() + u"\\version.ini";
@@ -96,14 +111,13 @@ TEST(ProfileFile, KeepsTheFilesEncodingAndNeverLosesAName) {
   std::u16string ini = temp.Path() + u"\\version.ini";
   struct Case {
     const char* name;
-    std::string before;    // the file as found
-    const char16_t* key;   // written with value "2"
-    std::string after;     // the file afterwards
+    std::string before;   // the file as found
+    const char16_t* key;  // written with value "2"
+    std::string after;    // the file afterwards
   };
   const Case cases[] = {
       {"UTF-8 stays UTF-8", "[v]\r\n图库=1\r\n", u"图库", "[v]\r\n图库=2\r\n"},
-      {"with its mark", "\xEF\xBB\xBF[v]\r\n图库=1\r\n", u"图库",
-       "\xEF\xBB\xBF[v]\r\n图库=2\r\n"},
+      {"with its mark", "\xEF\xBB\xBF[v]\r\n图库=1\r\n", u"图库", "\xEF\xBB\xBF[v]\r\n图库=2\r\n"},
       {"ANSI stays ANSI", base::Utf16ToAnsi(u"[v]\r\n图库=1\r\n"), u"图库",
        base::Utf16ToAnsi(u"[v]\r\n图库=2\r\n")},
       {"UTF-16 stays UTF-16", Utf16File(u"[v]"), u"k", Utf16File(u"[v]\r\nk=2\r\n")},
