@@ -52,9 +52,8 @@ bool CheckBitmapBlock(DwgPreviewBitmap& bitmap) {
   return true;
 }
 
-}  // namespace
-
-bool ReadDwgPreviewBitmap(CByteSource& file, DwgPreviewBitmap& out) {
+// The first entry with `code`: its data's place, checked against the file and the limit.
+bool FindEntry(CByteSource& file, uint8_t code, uint64_t* start, uint32_t* size) {
   uint8_t seekerBytes[4];
   if (!file.ReadAt(kDwgImageSeekerOffset, seekerBytes, sizeof seekerBytes)) return false;
   uint64_t position = LoadU32(seekerBytes);
@@ -69,20 +68,57 @@ bool ReadDwgPreviewBitmap(CByteSource& file, DwgPreviewBitmap& out) {
   for (unsigned i = 0; i < entryCount; ++i, position += 9) {
     uint8_t entry[9];
     if (!file.ReadAt(position, entry, sizeof entry)) return false;
-    if (entry[0] != kDwgBitmapEntryCode) continue;
-    const uint64_t start = LoadU32(entry + 1);
-    const uint32_t size = LoadU32(entry + 5);
-    if (size > kDwgMaxBitmapBlockBytes || start > file.Size() || size > file.Size() - start) {
-      return false;
-    }
-    DwgPreviewBitmap bitmap;
-    bitmap.block.resize(size);
-    if (!file.ReadAt(start, bitmap.block.data(), size)) return false;
-    if (!CheckBitmapBlock(bitmap)) return false;
-    out = std::move(bitmap);
-    return true;
+    if (entry[0] != code) continue;
+    *start = LoadU32(entry + 1);
+    *size = LoadU32(entry + 5);
+    return *size <= kDwgMaxBitmapBlockBytes && *start <= file.Size() &&
+           *size <= file.Size() - *start;
   }
   return false;
+}
+
+uint32_t LoadBigU32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+         uint32_t(bytes[3]);
+}
+
+}  // namespace
+
+bool ReadDwgPreviewBitmap(CByteSource& file, DwgPreviewBitmap& out) {
+  uint64_t start = 0;
+  uint32_t size = 0;
+  if (!FindEntry(file, kDwgBitmapEntryCode, &start, &size)) return false;
+  DwgPreviewBitmap bitmap;
+  bitmap.block.resize(size);
+  if (!file.ReadAt(start, bitmap.block.data(), size)) return false;
+  if (!CheckBitmapBlock(bitmap)) return false;
+  out = std::move(bitmap);
+  return true;
+}
+
+bool ReadDwgPreviewPng(CByteSource& file, DwgPreviewPng& out) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  // Signature (8), header chunk length (4) and type (4), width (4), height (4).
+  constexpr size_t kHeadBytes = 24;
+  uint64_t start = 0;
+  uint32_t size = 0;
+  if (!FindEntry(file, kDwgPngEntryCode, &start, &size) || size < kHeadBytes) return false;
+  DwgPreviewPng png;
+  png.bytes.resize(size);
+  if (!file.ReadAt(start, png.bytes.data(), size)) return false;
+  const uint8_t* bytes = png.bytes.data();
+  if (std::memcmp(bytes, kSignature, sizeof kSignature) != 0 || LoadBigU32(bytes + 8) != 13 ||
+      std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+    return false;
+  }
+  png.width = LoadBigU32(bytes + 16);
+  png.height = LoadBigU32(bytes + 20);
+  if (png.width == 0 || png.height == 0 || png.width > kDwgMaxPngSide ||
+      png.height > kDwgMaxPngSide) {
+    return false;
+  }
+  out = std::move(png);
+  return true;
 }
 
 }  // namespace dx

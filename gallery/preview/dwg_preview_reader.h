@@ -1,9 +1,10 @@
-// Finds the 256-colour bitmap preview stored inside a DWG drawing.
+// Finds the preview stored inside a DWG drawing: the 256-colour bitmap, or the PNG picture
+// that drawings of newer editors keep instead.
 //
 // Only the preview block is read: the 4-byte image seeker at 0x0D, the block
 // head (sentinel, overall size, entry count), the entry table up to the first
-// bitmap entry, and the bitmap data itself. Every read is checked against the
-// file's size, so a damaged or foreign file simply has no preview.
+// entry of the wanted kind, and that entry's data. Every read is checked against
+// the file's size, so a damaged or foreign file simply has no preview.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,10 @@ inline constexpr uint64_t kDwgImageSeekerOffset = 0x0D;
 inline constexpr uint8_t kDwgPreviewSentinel[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
                                                     0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
 inline constexpr uint8_t kDwgBitmapEntryCode = 2;
+inline constexpr uint8_t kDwgPngEntryCode = 6;
+// A PNG preview larger than this on either side is not a preview; refusing it bounds the
+// picture the platform decodes.
+inline constexpr uint32_t kDwgMaxPngSide = 4096;
 // Larger bitmap blocks are not previews; refusing them bounds the allocation.
 inline constexpr uint32_t kDwgMaxBitmapBlockBytes = 64u << 20;
 
@@ -60,5 +65,18 @@ inline constexpr uint32_t kDwgMaxBitmapBlockBytes = 64u << 20;
 // entry, an entry reaching outside the file, a block too small for header,
 // colour table and pixels, a depth other than 8 bits, or compressed pixels.
 bool ReadDwgPreviewBitmap(CByteSource& file, DwgPreviewBitmap& out);
+
+// The PNG picture of a preview: the whole PNG file as stored, and the size its header
+// announces. Decoding it is the platform's.
+struct DwgPreviewPng {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Reads the first PNG entry. False (and `out` untouched) when there is none, or it reaches
+// outside the file, or it does not start with the PNG signature and a 13-byte header chunk
+// announcing a picture of 1 to kDwgMaxPngSide pixels on each side.
+bool ReadDwgPreviewPng(CByteSource& file, DwgPreviewPng& out);
 
 }  // namespace dx

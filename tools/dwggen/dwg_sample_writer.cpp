@@ -6,7 +6,7 @@
 
 namespace dx {
 
-const std::array<DwgVariantName, 10> kDwgVariantNames = {{
+const std::array<DwgVariantName, 13> kDwgVariantNames = {{
     {DwgVariant::kGood, "good"},
     {DwgVariant::kBitmapLast, "bitmap-last"},
     {DwgVariant::kTwoBitmaps, "two-bitmaps"},
@@ -17,6 +17,9 @@ const std::array<DwgVariantName, 10> kDwgVariantNames = {{
     {DwgVariant::kSeekerPastEnd, "seeker-past-end"},
     {DwgVariant::kDepth24, "depth24"},
     {DwgVariant::kBlockTooSmall, "block-too-small"},
+    {DwgVariant::kPng, "png"},
+    {DwgVariant::kPngAfterDepth24, "png-after-depth24"},
+    {DwgVariant::kPngBadSignature, "png-bad-signature"},
 }};
 
 bool ParseDwgVariant(std::string_view name, DwgVariant& variant) {
@@ -175,6 +178,7 @@ constexpr uint8_t kEndSentinel[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 
 constexpr uint8_t kHeaderEntryCode = 1;
 constexpr uint8_t kBitmapEntryCode = 2;
 constexpr uint8_t kMetafileEntryCode = 3;
+constexpr uint8_t kPngEntryCode = 6;
 constexpr size_t kPreviewBlockOffset = 0x80;
 
 struct PendingEntry {
@@ -183,6 +187,73 @@ struct PendingEntry {
 };
 
 }  // namespace
+
+namespace {
+
+void AppendBigU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return ~crc;
+}
+
+void AppendChunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint8_t>& data) {
+  AppendBigU32(png, uint32_t(data.size()));
+  const size_t typeAt = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  AppendBigU32(png, Crc32(png.data() + typeAt, png.size() - typeAt));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const PreviewPicture& picture) {
+  // Filter byte 0 and the RGB triples of each row.
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < picture.height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t colour = picture.palette[picture.At(x, y)];
+      raw.push_back(uint8_t(colour >> 16));
+      raw.push_back(uint8_t(colour >> 8));
+      raw.push_back(uint8_t(colour));
+    }
+  }
+  // A zlib stream of stored blocks (at most 65,535 bytes each) and its Adler-32.
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+    const size_t length = std::min<size_t>(65535, raw.size() - at);
+    zlib.push_back(at + length >= raw.size() ? 1 : 0);
+    zlib.push_back(uint8_t(length));
+    zlib.push_back(uint8_t(length >> 8));
+    zlib.push_back(uint8_t(~length));
+    zlib.push_back(uint8_t(~length >> 8));
+    zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + length));
+    if (raw.empty()) break;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  AppendBigU32(zlib, b << 16 | a);
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> header;
+  AppendBigU32(header, uint32_t(picture.width));
+  AppendBigU32(header, uint32_t(picture.height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "IDAT", zlib);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
 
 std::vector<uint8_t> BuildPreviewBitmapBlock(const PreviewPicture& picture) {
   std::vector<uint8_t> block;
@@ -216,7 +287,7 @@ std::vector<uint8_t> BuildDwgSample(const PreviewPicture& picture, DwgVariant va
                                     const PreviewPicture* second) {
   std::vector<PendingEntry> entries;
   std::vector<uint8_t> bitmap = BuildPreviewBitmapBlock(picture);
-  if (variant == DwgVariant::kDepth24) bitmap[14] = 24;
+  if (variant == DwgVariant::kDepth24 || variant == DwgVariant::kPngAfterDepth24) bitmap[14] = 24;
   std::vector<uint8_t> header(80, 0);
   std::vector<uint8_t> metafile(64, 0x33);
   switch (variant) {
@@ -231,6 +302,18 @@ std::vector<uint8_t> BuildDwgSample(const PreviewPicture& picture, DwgVariant va
       break;
     case DwgVariant::kNoBitmapEntry:
       entries = {{kHeaderEntryCode, header}, {kMetafileEntryCode, metafile}};
+      break;
+    case DwgVariant::kPng:
+    case DwgVariant::kPngBadSignature:
+      entries = {{kHeaderEntryCode, header},
+                 {kPngEntryCode, EncodePng(picture)},
+                 {kMetafileEntryCode, metafile}};
+      if (variant == DwgVariant::kPngBadSignature) entries[1].data[0] = 0x88;
+      break;
+    case DwgVariant::kPngAfterDepth24:
+      entries = {{kHeaderEntryCode, header},
+                 {kBitmapEntryCode, bitmap},
+                 {kPngEntryCode, EncodePng(picture)}};
       break;
     default:
       entries = {

@@ -1,7 +1,8 @@
 // Writes sample DWG files that carry only what the gallery reads: the image
 // seeker at 0x0D and a preview block whose bitmap entry holds an 8-bit
-// picture. Broken variants reproduce the damaged and foreign files the reader
-// must turn away. Used by the tests, the demo libraries and the fuzz corpus.
+// picture, or whose PNG entry holds it as newer drawings do. Broken variants reproduce the damaged
+// and foreign files the reader must turn away. Used by the tests, the demo libraries and the fuzz
+// corpus.
 #pragma once
 
 #include <array>
@@ -48,16 +49,19 @@ PreviewPicture MakeSolidPicture(int width, int height, uint8_t index);
 PreviewPicture MakeDrawingPicture(int width, int height, uint32_t seed, bool blackGround);
 
 enum class DwgVariant {
-  kGood,           // header, bitmap and metafile entries, in that order
-  kBitmapLast,     // the bitmap entry follows the other entries
-  kTwoBitmaps,     // two bitmap entries; the second holds `second`
-  kNoSentinel,     // one byte of the sentinel changed
-  kNoBitmapEntry,  // only header and metafile entries
-  kTruncated,      // the file ends inside the bitmap's pixel rows
-  kEntryPastEnd,   // the bitmap entry's start lies beyond the end of the file
-  kSeekerPastEnd,  // the image seeker points beyond the end of the file
-  kDepth24,        // the bitmap header announces 24 bits per pixel
-  kBlockTooSmall,  // the bitmap entry's size leaves out most pixel rows
+  kGood,             // header, bitmap and metafile entries, in that order
+  kBitmapLast,       // the bitmap entry follows the other entries
+  kTwoBitmaps,       // two bitmap entries; the second holds `second`
+  kNoSentinel,       // one byte of the sentinel changed
+  kNoBitmapEntry,    // only header and metafile entries
+  kTruncated,        // the file ends inside the bitmap's pixel rows
+  kEntryPastEnd,     // the bitmap entry's start lies beyond the end of the file
+  kSeekerPastEnd,    // the image seeker points beyond the end of the file
+  kDepth24,          // the bitmap header announces 24 bits per pixel
+  kBlockTooSmall,    // the bitmap entry's size leaves out most pixel rows
+  kPng,              // header, PNG and metafile entries: the preview of newer drawings
+  kPngAfterDepth24,  // an unusable 24-bit bitmap entry, then the PNG entry
+  kPngBadSignature,  // the PNG entry's first byte changed
 };
 
 // Every variant with its command-line name.
@@ -65,7 +69,7 @@ struct DwgVariantName {
   DwgVariant variant;
   std::string_view name;
 };
-extern const std::array<DwgVariantName, 10> kDwgVariantNames;
+extern const std::array<DwgVariantName, 13> kDwgVariantNames;
 bool ParseDwgVariant(std::string_view name, DwgVariant& variant);
 
 // The whole file. `second` is used by kTwoBitmaps only (defaults to `picture`).
@@ -74,6 +78,10 @@ std::vector<uint8_t> BuildDwgSample(const PreviewPicture& picture, DwgVariant va
 
 // The bitmap block alone: header, colour table and bottom-up pixel rows.
 std::vector<uint8_t> BuildPreviewBitmapBlock(const PreviewPicture& picture);
+
+// The picture as a PNG file: 8-bit RGB, rows from the top, stored (uncompressed) deflate
+// blocks, as the preview entry of newer drawings carries it.
+std::vector<uint8_t> EncodePng(const PreviewPicture& picture);
 
 bool WriteBytesToFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

@@ -1,7 +1,8 @@
 // dwggen: writes sample DWG files with an 8-bit preview picture.
 //
 //   dwggen picture OUT.dwg [--size WxH] [--seed N] [--black] [--solid INDEX] [--variant NAME]
-//   dwggen library DIR --count N [--seed N]   sample blocks block00001.dwg ... of varied sizes
+//   dwggen library DIR --count N [--seed N]   sample blocks block00001.dwg ... of varied sizes,
+//                                              every fifth with a PNG preview
 //   dwggen corpus DIR                          one small file per variant (fuzz seeds)
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,9 @@ int WriteLibrary(int argc, char** argv) {
         dx::MakeDrawingPicture(size[0], size[1], uint32_t(seed + i), i % 7 == 3);
     char name[32];
     std::snprintf(name, sizeof name, "block%05ld.dwg", i + 1);
-    if (!Write(folder / name, dx::BuildDwgSample(picture, dx::DwgVariant::kGood))) return 1;
+    // Every fifth was saved by a newer editor, which keeps its preview as a PNG.
+    const dx::DwgVariant variant = i % 5 == 4 ? dx::DwgVariant::kPng : dx::DwgVariant::kGood;
+    if (!Write(folder / name, dx::BuildDwgSample(picture, variant))) return 1;
   }
   return 0;
 }

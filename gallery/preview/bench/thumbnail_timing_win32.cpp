@@ -95,8 +95,7 @@ int wmain() {
     return bool(thumbnail);
   });
   Time("reference: make from no-preview", [&](int) {
-    base::CBitmap thumbnail(
-        dx::MakeThumbnail(screen, dx::GetNoPreviewBitmap(1.0f), 0, 0, 1.0f));
+    base::CBitmap thumbnail(dx::MakeThumbnail(screen, dx::GetNoPreviewBitmap(1.0f), 0, 0, 1.0f));
     return bool(thumbnail);
   });
   TimeFirstPage("category click: 10,000 blocks", paths, 10000);

@@ -1,5 +1,5 @@
-// Any bytes as a DWG file: the reader must find a preview or none, never read
-// outside the file or its own buffer.
+// Any bytes as a DWG file: the readers must find a preview or none, never read
+// outside the file or their own buffers, and a PNG found keeps its announced limits.
 #include <cstdlib>
 
 #include "gallery/preview/dwg_preview_reader.h"
@@ -13,6 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t end =
         bitmap.headerLength + dx::DwgPreviewBitmap::kColourTableBytes + rowBytes * rows;
     if (end > bitmap.block.size()) std::abort();
+  }
+  dx::DwgPreviewPng png;
+  if (dx::ReadDwgPreviewPng(file, png)) {
+    if (png.bytes.size() < 24 || png.bytes.size() > size || png.width == 0 || png.height == 0 ||
+        png.width > dx::kDwgMaxPngSide || png.height > dx::kDwgMaxPngSide) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/dwggen/dwg_sample_writer.h"
 
 namespace dx {
@@ -52,6 +54,7 @@ TEST(DwgPreviewReader, VariantsOfTheEntryTableAndDamage) {
       {DwgVariant::kNoBitmapEntry, false}, {DwgVariant::kTruncated, false},
       {DwgVariant::kEntryPastEnd, false},  {DwgVariant::kSeekerPastEnd, false},
       {DwgVariant::kDepth24, false},       {DwgVariant::kBlockTooSmall, false},
+      {DwgVariant::kPng, false},           {DwgVariant::kPngAfterDepth24, false},
   };
   for (const Case& c : cases) {
     DwgPreviewBitmap bitmap;
@@ -64,6 +67,67 @@ TEST(DwgPreviewReader, VariantsOfTheEntryTableAndDamage) {
     } else {
       EXPECT_TRUE(bitmap.block.empty());
     }
+  }
+}
+
+bool ReadPng(const std::vector<uint8_t>& file, DwgPreviewPng& png) {
+  CMemoryByteSource source(file.data(), file.size());
+  return ReadDwgPreviewPng(source, png);
+}
+
+TEST(DwgPreviewReader, PngPreviewsOfNewerDrawings) {
+  const PreviewPicture picture = MakeDrawingPicture(37, 21, 4, false);
+  struct Case {
+    DwgVariant variant;
+    bool found;
+  };
+  const Case cases[] = {
+      {DwgVariant::kPng, true},
+      {DwgVariant::kPngAfterDepth24, true},
+      {DwgVariant::kPngBadSignature, false},
+      {DwgVariant::kGood, false},
+      {DwgVariant::kNoSentinel, false},
+  };
+  for (const Case& c : cases) {
+    DwgPreviewPng png;
+    EXPECT_EQ(ReadPng(BuildDwgSample(picture, c.variant), png), c.found) << int(c.variant);
+    if (c.found) {
+      EXPECT_EQ(png.width, 37u);
+      EXPECT_EQ(png.height, 21u);
+      EXPECT_EQ(png.bytes, EncodePng(picture));
+    } else {
+      EXPECT_TRUE(png.bytes.empty());
+    }
+  }
+}
+
+TEST(DwgPreviewReader, PngHeadersOutsideTheLimitsAreRefused) {
+  const std::vector<uint8_t> good = BuildDwgSample(MakeSolidPicture(8, 8, 1), DwgVariant::kPng);
+  const std::vector<uint8_t> png = EncodePng(MakeSolidPicture(8, 8, 1));
+  const size_t at =
+      size_t(std::search(good.begin(), good.end(), png.begin(), png.end()) - good.begin());
+  ASSERT_LT(at, good.size());
+  struct Case {
+    size_t offset;  // within the PNG
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {11, {12}},                  // header chunk length not 13
+      {12, {'I', 'H', 'D', 'X'}},  // not the header chunk
+      {16, {0, 0, 0, 0}},          // width 0
+      {20, {0, 0, 0x10, 0x01}},    // height 4097
+      {16, {0x80, 0, 0, 0}},       // width beyond any picture
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + long(at + c.offset));
+    DwgPreviewPng read;
+    EXPECT_FALSE(ReadPng(file, read)) << c.offset;
+  }
+  // Every cut inside the PNG entry leaves the entry outside the file.
+  for (size_t size = at; size < at + png.size(); size += 7) {
+    DwgPreviewPng read;
+    EXPECT_FALSE(ReadPng(std::vector<uint8_t>(good.begin(), good.begin() + long(size)), read));
   }
 }
 

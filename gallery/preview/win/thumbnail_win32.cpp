@@ -1,6 +1,17 @@
 #include "gallery/preview/win/thumbnail_win32.h"
 
+#include <shlwapi.h>
+
+// GDI+ headers rely on the min and max macros that NOMINMAX removes.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "gallery/preview/dwg_preview_reader.h"
@@ -71,16 +82,12 @@ void FillRectWith(HDC dc, int left, int top, int right, int bottom, HBRUSH brush
 
 }  // namespace
 
-HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path) {
-  if (dc == nullptr || path == nullptr) return nullptr;
-  DwgPreviewBitmap preview;
-  {
-    CWin32FileSource file(path);
-    if (!file.IsOpen() || !ReadDwgPreviewBitmap(file, preview)) return nullptr;
-  }  // closed as soon as the block is in memory
+namespace {
+
+// The 256-colour preview drawn through its own palette onto white.
+HBITMAP DrawPreviewBitmap(HDC dc, const DwgPreviewBitmap& preview) {
   const int width = preview.width;
   const int height = std::abs(preview.height);
-
   base::CGdiObject<HPALETTE> palette(CreatePreviewPalette(preview));
   HPALETTE previousPalette = palette ? ::SelectPalette(dc, palette.Get(), FALSE) : nullptr;
   if (palette) ::RealizePalette(dc);
@@ -102,6 +109,47 @@ HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path) {
   }
   if (palette) ::SelectPalette(dc, previousPalette, FALSE);
   return bitmap.Release();
+}
+
+// The PNG preview decoded by GDI+ (which the program has started) onto white; none when it
+// does not decode to the size its header announced.
+HBITMAP DrawPreviewPng(HDC dc, const DwgPreviewPng& png) {
+  IStream* stream = ::SHCreateMemStream(png.bytes.data(), UINT(png.bytes.size()));
+  if (stream == nullptr) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromStream(stream));
+  stream->Release();
+  if (picture == nullptr || picture->GetLastStatus() != Gdiplus::Ok ||
+      picture->GetWidth() != png.width || picture->GetHeight() != png.height) {
+    return nullptr;
+  }
+  const int width = int(png.width);
+  const int height = int(png.height);
+  base::CBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
+  base::CMemoryDc memory(dc);
+  if (!bitmap || !memory) return nullptr;
+  {
+    base::CSelection selection(memory.Get(), bitmap.Get());
+    FillRectWith(memory.Get(), 0, 0, width, height,
+                 static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    Gdiplus::Graphics graphics(memory.Get());
+    if (graphics.DrawImage(picture.get(), 0, 0, width, height) != Gdiplus::Ok) return nullptr;
+  }
+  return bitmap.Release();
+}
+
+}  // namespace
+
+HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path) {
+  if (dc == nullptr || path == nullptr) return nullptr;
+  DwgPreviewBitmap preview;
+  DwgPreviewPng png;
+  {
+    CWin32FileSource file(path);
+    if (!file.IsOpen()) return nullptr;
+    // Drawings of newer editors keep a PNG instead of a usable bitmap.
+    if (!ReadDwgPreviewBitmap(file, preview) && !ReadDwgPreviewPng(file, png)) return nullptr;
+  }  // closed as soon as the block is in memory
+  return preview.block.empty() ? DrawPreviewPng(dc, png) : DrawPreviewBitmap(dc, preview);
 }
 
 HBITMAP GetNoPreviewBitmap(float pictureScale) {

@@ -7,7 +7,8 @@
 namespace dx {
 
 // The drawing's 256-colour preview as a bitmap of its own size, compatible
-// with `dc` (whose palette is used while drawing); null when there is none.
+// with `dc` (whose palette is used while drawing), or, without a usable one, its
+// PNG preview decoded by GDI+ (started by the program); null when there is none.
 HBITMAP ReadDwgPreview(HDC dc, const wchar_t* path);
 
 // The stock picture for drawings without a preview, loaded once, on first use, for the

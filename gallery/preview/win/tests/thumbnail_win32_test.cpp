@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// GDI+ headers rely on the min and max macros that NOMINMAX removes.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
 #include <filesystem>
 #include <string>
 
+#include "shared/base/gdi_object_win32.h"
 #include "tools/dwggen/dwg_sample_writer.h"
 
 namespace dx {
@@ -24,6 +33,13 @@ constexpr COLORREF kPureBlue = RGB(0, 0, 255);
 class Thumbnails : public ::testing::Test {
  protected:
   void SetUp() override {
+    // PNG previews are decoded by GDI+, which the program starts once.
+    static const bool gdiplus = [] {
+      ULONG_PTR token = 0;
+      Gdiplus::GdiplusStartupInput input;
+      return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }();
+    ASSERT_TRUE(gdiplus);
     m_screen = ::GetDC(nullptr);
     ASSERT_NE(m_screen, nullptr);
     wchar_t temp[MAX_PATH];
@@ -115,15 +131,36 @@ TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
   ::DeleteObject(bitmap);
 }
 
+TEST_F(Thumbnails, PngPreviewWhenThereIsNoUsableBitmap) {
+  PreviewPicture picture = MakeDrawingPicture(37, 21, 9, true);
+  picture.At(0, 0) = kIndexRed;
+  picture.At(36, 20) = kIndexBlue;
+  for (DwgVariant variant : {DwgVariant::kPng, DwgVariant::kPngAfterDepth24}) {
+    const std::wstring path = WriteSample(L"png.dwg", BuildDwgSample(picture, variant));
+    base::CBitmap bitmap(ReadDwgPreview(m_screen, path.c_str()));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(SizeOf(bitmap.Get()).cx, 37);
+    EXPECT_EQ(SizeOf(bitmap.Get()).cy, 21);
+    CPixels pixels(m_screen, bitmap.Get());
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const uint32_t rgb = picture.palette[picture.At(x, y)];
+        ASSERT_EQ(pixels(x, y), RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(Thumbnails, DamagedOrMissingDrawingsHaveNoPreview) {
   const PreviewPicture picture = MakeSolidPicture(20, 10, kIndexGreen);
   for (const DwgVariantName& entry : kDwgVariantNames) {
     const std::wstring path =
         WriteSample(L"variant.dwg", BuildDwgSample(picture, entry.variant, &picture));
     HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
-    const bool expected = entry.variant == DwgVariant::kGood ||
-                          entry.variant == DwgVariant::kBitmapLast ||
-                          entry.variant == DwgVariant::kTwoBitmaps;
+    const bool expected =
+        entry.variant == DwgVariant::kGood || entry.variant == DwgVariant::kBitmapLast ||
+        entry.variant == DwgVariant::kTwoBitmaps || entry.variant == DwgVariant::kPng ||
+        entry.variant == DwgVariant::kPngAfterDepth24;
     EXPECT_EQ(bitmap != nullptr, expected) << std::string(entry.name);
     if (bitmap) ::DeleteObject(bitmap);
   }
