@@ -35,6 +35,10 @@
 //   query                     log the gallery's state report
 //   expect-request CODE [MS]  wait for a request with that code
 //   close                     post WM_CLOSE to the gallery
+//   press ID                  press the gallery's button ID, as a click does
+//   double-click-item N [label]
+//                             double-click thumbnail N of the gallery's grid on its picture
+//                             (or its label)
 //   end                       end every started program that still runs
 //   detach                    leave started programs running at the end
 //   set-profile SECTION ENTRY TEXT | set-profile-int SECTION ENTRY N
@@ -48,6 +52,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <deque>
@@ -162,6 +168,8 @@ constexpr CommandShape kCommands[] = {
     {"query", 0, 0},
     {"expect-request", 1, 3},
     {"close", 0, 0},
+    {"press", 1, 1},
+    {"double-click-item", 1, 1},
     {"end", 0, 0},
     {"detach", 0, 0},
     {"set-profile", 3, 0},
@@ -224,6 +232,8 @@ class CHost {
   void StartGallery(const std::vector<std::string>& arguments);
   void StartUpdater(const std::vector<std::string>& arguments);
   void SendHostCommand(const host::ScriptCommand& command);
+  void Press(int id);
+  void DoubleClickItem(int index, bool onLabel);
   void SendCopyData(const std::vector<std::string>& arguments);
   void SetProfile(const host::ScriptCommand& command);
   void LogProfile(const std::vector<std::string>& arguments);
@@ -481,6 +491,11 @@ void CHost::Execute(const host::ScriptCommand& command) {
                          MillisecondsOr(args, 1, kDefaultWait));
     if (got) ++m_requestsExpected[code];
     Log((got ? L"got request " : L"no request ") + Widen(args[0]));
+  } else if (name == "press") {
+    Press(int(NumberOr(command.arguments, 0, 0)));
+  } else if (name == "double-click-item") {
+    DoubleClickItem(int(NumberOr(command.arguments, 0, 0)),
+                    command.arguments.size() > 1 && command.arguments[1] == "label");
   } else if (name == "close") {
     HWND gallery = GalleryWindow();
     if (gallery != nullptr) ::PostMessageW(gallery, WM_CLOSE, 0, 0);
@@ -578,6 +593,49 @@ void CHost::SendHostCommand(const host::ScriptCommand& command) {
     ::PostMessageW(gallery, WM_HOST_COMMAND, code, argument);
     Log(L"posted command " + Widen(args[0]));
   }
+}
+
+void CHost::Press(int id) {
+  HWND gallery = GalleryWindow();
+  HWND button = gallery != nullptr ? ::GetDlgItem(gallery, id) : nullptr;
+  if (button == nullptr) {
+    Log(L"error no button " + std::to_wstring(id));
+    return;
+  }
+  ::PostMessageW(gallery, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  Log(L"pressed " + std::to_wstring(id));
+}
+
+void CHost::DoubleClickItem(int index, bool onLabel) {
+  constexpr int kGridId = 2213;
+  HWND gallery = GalleryWindow();
+  HWND grid = gallery != nullptr ? ::GetDlgItem(gallery, kGridId) : nullptr;
+  if (grid == nullptr) {
+    Log(L"error no grid");
+    return;
+  }
+  // List view messages carry pointers: the item's rectangle is asked in the gallery's memory.
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(grid, &owner);
+  HANDLE process =
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  void* remote = process ? ::VirtualAllocEx(process, nullptr, sizeof(RECT),
+                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                         : nullptr;
+  RECT area{onLabel ? LVIR_LABEL : LVIR_ICON, 0, 0, 0};
+  const bool found =
+      remote != nullptr && ::WriteProcessMemory(process, remote, &area, sizeof area, nullptr) &&
+      ::SendMessageW(grid, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(remote)) &&
+      ::ReadProcessMemory(process, remote, &area, sizeof area, nullptr);
+  if (remote != nullptr) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  if (process != nullptr) ::CloseHandle(process);
+  if (!found) {
+    Log(L"error no item " + std::to_wstring(index));
+    return;
+  }
+  ::PostMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON,
+                 MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2));
+  Log(L"double-clicked item " + std::to_wstring(index));
 }
 
 void CHost::SendCopyData(const std::vector<std::string>& arguments) {

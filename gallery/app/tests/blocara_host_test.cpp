@@ -268,41 +268,6 @@ void Pause(HWND gallery) {
   wintest::Settle(gallery, 450);  // past the 350 ms debounce of the sidebar and the categories
 }
 
-void Click(HWND gallery, int id) {
-  ::PostMessageW(gallery, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(gallery, id)));
-  Pause(gallery);
-}
-
-// The centre of a grid item's picture (LVIR_ICON) or label (LVIR_LABEL), asked in the
-// gallery's own memory because list view messages carry pointers.
-POINT GridItemPoint(HWND grid, int index, int part) {
-  POINT centre{-1, -1};
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(grid, &owner);
-  HANDLE process =
-      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
-  if (process == nullptr) return centre;
-  void* remote =
-      ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  RECT area{part, 0, 0, 0};
-  if (remote != nullptr && ::WriteProcessMemory(process, remote, &area, sizeof area, nullptr) &&
-      ::SendMessageW(grid, LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(remote)) &&
-      ::ReadProcessMemory(process, remote, &area, sizeof area, nullptr)) {
-    centre = POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-  }
-  if (remote != nullptr) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  ::CloseHandle(process);
-  return centre;
-}
-
-void DoubleClickItem(HWND gallery, int index, int part = LVIR_ICON) {
-  HWND grid = ::GetDlgItem(gallery, 2213);
-  const POINT point = GridItemPoint(grid, index, part);
-  ::PostMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(point.x, point.y));
-  Pause(gallery);
-}
-
 // A visible window of the gallery's thread, other than the main dialog, that has a child
 // with `childId` (its dialogs).
 HWND WaitForGalleryDialog(HWND gallery, int childId, DWORD timeoutMs = 5000) {
@@ -376,22 +341,15 @@ TEST_F(MainDialogTest, OneBlockInsertionFromClickToRecentlyUsedFile) {
   MakeLibrary(L"建筑", {{L"门窗", {L"门", L"窗"}}});
   const std::string door = Path(L"建筑\\门窗\\门.dwg");
   const std::string window = Path(L"建筑\\门窗\\窗.dwg");
+  // 窗 (chuang) is item 0, 门 (men) item 1; the last insert happens while the recently used
+  // list is shown and keeps its order.
   auto log = RunHost(
-      "start\nwait-window\nsleep 500\n@drive\nexpect-request 9\nquery\n"
-      "copydata 413 QZ\n@drive\nexpect-request 10\n"
-      "command 4\n@drive\nexpect-request 9\nquery\n"
-      "@drive\nexpect-request 9\nquery\ncommand 2\nwait-exit 10000",
-      true,
-      {[](HWND gallery) {
-         Click(gallery, 2003);         // the library; its first category opens
-         DoubleClickItem(gallery, 0);  // 窗 (chuang) before 门 (men)
-       },
-       [](HWND gallery) { DoubleClickItem(gallery, 1); },
-       [](HWND gallery) { DoubleClickItem(gallery, 0, LVIR_LABEL); },
-       [](HWND gallery) {
-         Click(gallery, 2000);  // the recently used list: inserting keeps its order
-         DoubleClickItem(gallery, 1);
-       }});
+      "start\nwait-window\nsleep 500\npress 2003\nsleep 450\n"
+      "double-click-item 0\nexpect-request 9\nquery\n"
+      "copydata 413 QZ\ndouble-click-item 1\nexpect-request 10\n"
+      "command 4\ndouble-click-item 0 label\nexpect-request 9\nquery\n"
+      "press 2000\nsleep 450\ndouble-click-item 1\nexpect-request 9\nquery\n"
+      "command 2\nwait-exit 10000");
   EXPECT_TRUE(Has(log, "request 9 text=" + window)) << Dump(log);
   EXPECT_TRUE(Has(log, "request 10 text=" + door)) << Dump(log);
   EXPECT_EQ(Count(log, "state recent=窗"), 1) << Dump(log);
@@ -413,21 +371,13 @@ TEST_F(MainDialogTest, SidebarAndCategoryRows) {
   MakeLibrary(L"十", ten);
   WriteShowList({"九", "十", "未下载", "库4", "库5", "库6", "库7", "库8", "库9", "库10"});
   auto log = RunHost(
-      "start\nwait-window\nsleep 500\n@drive\nquery\n@drive\nquery\n@drive\nquery\n@drive\nquery",
+      "start\nwait-window\nsleep 500\npress 2003\nsleep 450\n@drive\nquery\n"
+      "press 2004\nsleep 450\n@drive\nquery\npress 2005\nsleep 450\nquery\n"
+      "press 2001\nsleep 450\n@drive\nquery",
       true,
-      {[this](HWND gallery) {
-         Click(gallery, 2003);
-         Shot(gallery, L"blocara_library_rows_1");
-       },
-       [this](HWND gallery) {
-         Click(gallery, 2004);
-         Shot(gallery, L"blocara_category_rows_2");
-       },
-       [](HWND gallery) { Click(gallery, 2005); },
-       [this](HWND gallery) {
-         Click(gallery, 2001);
-         Shot(gallery, L"blocara_favourites_empty");
-       }});
+      {[](HWND gallery) { Shot(gallery, L"blocara_library_rows_1"); },
+       [](HWND gallery) { Shot(gallery, L"blocara_category_rows_2"); },
+       [](HWND gallery) { Shot(gallery, L"blocara_favourites_empty"); }});
   EXPECT_TRUE(Has(log, "state libraryButtons=九|十|未下载|库4|库5|库6|库7|库8|库9")) << Dump(log);
   EXPECT_TRUE(Has(log, "state grid=72")) << Dump(log);     // nine categories: one row
   EXPECT_TRUE(Has(log, "state grid=106")) << Dump(log);    // ten: two rows
@@ -458,20 +408,15 @@ TEST_F(MainDialogTest, HostCommandsAndCopyData) {
 
 TEST_F(MainDialogTest, AskingTheHostHidesTheGalleryAndKeepsItAlive) {
   auto log = RunHost(
-      "userid none\nstart\nwait-window\nsleep 500\n@drive\nsleep 5600\nquery\n"
-      "command 5 7\n@drive\nquery",
-      true,
-      {[](HWND gallery) {
-         Click(gallery, 2001);
-         Click(gallery, 2100);
-       },
-       [](HWND gallery) {
-         // The id arrived: "添加图块" goes on to its file dialog.
-         HWND files = wintest::WaitForAnyWindow(L"添加图块", nullptr, 8000);
-         EXPECT_NE(files, nullptr);
-         if (files != nullptr) ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
-         wintest::Settle(gallery, 800);
-       }});
+      "userid none\nstart\nwait-window\nsleep 500\npress 2001\nsleep 450\npress 2100\n"
+      "sleep 5600\nquery\ncommand 5 7\n@drive\nquery",
+      true, {[](HWND gallery) {
+        // The id arrived: "添加图块" goes on to its file dialog.
+        HWND files = wintest::WaitForAnyWindow(L"添加图块", nullptr, 8000);
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr) ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
+        wintest::Settle(gallery, 800);
+      }});
   EXPECT_TRUE(Has(log, "request 12")) << Dump(log);
   EXPECT_TRUE(Has(log, "state visible=0")) << Dump(log);
   EXPECT_TRUE(Has(log, "state userId=-2")) << Dump(log);
@@ -482,8 +427,7 @@ TEST_F(MainDialogTest, AskingTheHostHidesTheGalleryAndKeepsItAlive) {
 
 TEST_F(MainDialogTest, AWaitEndsWhenTheHostWindowIsGone) {
   auto log =
-      RunHost("userid none\nstart\nwait-window\nsleep 500\n@drive\nexpect-request 13\ndetach", true,
-              {[](HWND gallery) { Click(gallery, 2153); }});
+      RunHost("userid none\nstart\nwait-window\nsleep 500\npress 2153\nexpect-request 13\ndetach");
   EXPECT_TRUE(Has(log, "got request 13")) << Dump(log);
   HWND gallery = ::FindWindowW(nullptr, L"Tilevo");
   ASSERT_NE(gallery, nullptr);
@@ -504,13 +448,11 @@ TEST_F(MainDialogTest, FavouritesFoldersAndBlocks) {
   MakeLibrary(L"我的收藏", {{L"收藏夹1", {L"甲", L"乙"}}});
   std::wstring proposed;
   auto log = RunHost(
-      "userid 5\nstart\nwait-window\nsleep 500\n@drive\nquery\n@drive\nquery\n@drive\nquery\n"
-      "@drive\nquery",
+      "userid 5\nstart\nwait-window\nsleep 500\npress 2001\nsleep 450\npress 2101\n@drive\n"
+      "query\n@drive\nquery\npress 2081\nsleep 450\ndouble-click-item 0 label\n@drive\nquery\n"
+      "press 2102\nsleep 450\nquery",
       true,
       {[&](HWND gallery) {
-         Click(gallery, 2001);
-         Shot(gallery, L"blocara_favourites_1");
-         Click(gallery, 2101);
          HWND dialog = WaitForGalleryDialog(gallery, 2010);
          ASSERT_NE(dialog, nullptr);
          proposed = wintest::WindowText(::GetDlgItem(dialog, 2010));
@@ -530,17 +472,12 @@ TEST_F(MainDialogTest, FavouritesFoldersAndBlocks) {
          EXPECT_FALSE(::IsWindow(dialog));
        },
        [](HWND gallery) {
-         // 收藏夹1 with its two blocks: rename the first by its label.
-         Click(gallery, 2081);
-         DoubleClickItem(gallery, 0, LVIR_LABEL);
+         // 收藏夹1 with its two blocks: the first is renamed by its label.
          HWND dialog = WaitForGalleryDialog(gallery, 2010);
          ASSERT_NE(dialog, nullptr);
          ::SetWindowTextW(::GetDlgItem(dialog, 2010), L"丙");
          ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), 0);
          Pause(gallery);
-       },
-       [](HWND gallery) {
-         Click(gallery, 2102);  // deletes the selected first block
        }});
   EXPECT_EQ(proposed, L"收藏夹2");
   EXPECT_TRUE(Has(log, "state favourites=收藏夹1|收藏夹2|收藏夹3")) << Dump(log);
@@ -561,15 +498,14 @@ TEST_F(MainDialogTest, TheFavouritesHoldAtMost18Folders) {
     fs::create_directories(m_folder / L"data\\Blocara\\我的收藏" / (L"夹" + std::to_wstring(i)));
   }
   bool limitShown = false;
-  auto log = RunHost("start\nwait-window\nsleep 500\n@drive\nquery", true, {[&](HWND gallery) {
-                       Click(gallery, 2001);
-                       Click(gallery, 2101);
-                       HWND message = WaitForGalleryDialog(gallery, 1001);
-                       limitShown = message != nullptr;
-                       if (message)
-                         ::PostMessageW(message, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
-                       Pause(gallery);
-                     }});
+  auto log =
+      RunHost("start\nwait-window\nsleep 500\npress 2001\nsleep 450\npress 2101\n@drive\nquery",
+              true, {[&](HWND gallery) {
+                HWND message = WaitForGalleryDialog(gallery, 1001);
+                limitShown = message != nullptr;
+                if (message) ::PostMessageW(message, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+                Pause(gallery);
+              }});
   EXPECT_TRUE(limitShown);
   EXPECT_TRUE(Has(log, "state newFolderEnabled=0")) << Dump(log);
   EXPECT_FALSE(fs::exists(m_folder / L"data\\Blocara\\我的收藏\\收藏夹1"));
@@ -590,17 +526,13 @@ TEST_F(MainDialogTest, ScreenshotsAtBothScales) {
   for (const char* rate : {"1", "1.5"}) {
     const std::wstring suffix = rate[1] ? L"_1.5" : L"_1";
     auto log = RunHost(std::string("set-profile options Rate ") + rate +
-                           "\nstart\nwait-window\nsleep 500\n@drive\nquery",
-                       true, {[&](HWND gallery) {
-                         Click(gallery, 2003);
-                         Shot(gallery, L"blocara_library" + suffix);
-                         DoubleClickItem(gallery, 0);
-                         DoubleClickItem(gallery, 1);
-                         Click(gallery, 2001);
-                         Shot(gallery, L"blocara_favourites" + suffix);
-                         Click(gallery, 2000);
-                         Shot(gallery, L"blocara_recently_used" + suffix);
-                       }});
+                           "\nstart\nwait-window\nsleep 500\npress 2003\nsleep 450\n@drive\n"
+                           "double-click-item 0\nsleep 300\ndouble-click-item 1\nsleep 300\n"
+                           "press 2001\nsleep 450\n@drive\npress 2000\nsleep 450\n@drive\nquery",
+                       true,
+                       {[&](HWND gallery) { Shot(gallery, L"blocara_library" + suffix); },
+                        [&](HWND gallery) { Shot(gallery, L"blocara_favourites" + suffix); },
+                        [&](HWND gallery) { Shot(gallery, L"blocara_recently_used" + suffix); }});
     EXPECT_TRUE(Has(log, "state selected=最近使用")) << Dump(log);
   }
 }
