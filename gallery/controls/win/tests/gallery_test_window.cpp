@@ -80,24 +80,19 @@ CCapture::CCapture(HWND window) {
   ::GetClientRect(window, &client);
   m_width = client.right;
   m_height = client.bottom;
-  HDC windowDc = ::GetDC(window);
-  m_dc = ::CreateCompatibleDC(windowDc);
-  m_bitmap = ::CreateCompatibleBitmap(windowDc, m_width, m_height);
-  m_previous = ::SelectObject(m_dc, m_bitmap);
-  ::BitBlt(m_dc, 0, 0, m_width, m_height, windowDc, 0, 0, SRCCOPY);
-  ::ReleaseDC(window, windowDc);
+  base::CWindowDc windowDc(window);
+  m_bitmap.Reset(::CreateCompatibleBitmap(windowDc.Get(), m_width, m_height));
+  m_dc = std::make_unique<base::CMemoryDc>(windowDc.Get());
+  m_selection = std::make_unique<base::CSelection>(m_dc->Get(), m_bitmap.Get());
+  ::BitBlt(m_dc->Get(), 0, 0, m_width, m_height, windowDc.Get(), 0, 0, SRCCOPY);
 }
 
-CCapture::~CCapture() {
-  ::SelectObject(m_dc, m_previous);
-  ::DeleteObject(m_bitmap);
-  ::DeleteDC(m_dc);
-}
+CCapture::~CCapture() = default;
 
 bool CCapture::Contains(const RECT& area, COLORREF colour) const {
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (::GetPixel(m_dc, x, y) == colour) return true;
+      if (::GetPixel(m_dc->Get(), x, y) == colour) return true;
     }
   }
   return false;

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gallery/controls/win/display_values.h"
+#include "shared/base/gdi_object_win32.h"
 #include "shared/framework/dialog.h"
 
 namespace dx::test {
@@ -48,16 +50,17 @@ class CCapture {
   ~CCapture();
   CCapture(const CCapture&) = delete;
   CCapture& operator=(const CCapture&) = delete;
-  COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc, x, y); }
+  COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc->Get(), x, y); }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   // True when some pixel of the area has the colour.
   bool Contains(const RECT& area, COLORREF colour) const;
 
  private:
-  HDC m_dc;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_previous;
+  // Destroyed in reverse: the bitmap leaves the context, the context goes, then the bitmap.
+  base::CBitmap m_bitmap;
+  std::unique_ptr<base::CMemoryDc> m_dc;
+  std::unique_ptr<base::CSelection> m_selection;
   int m_width;
   int m_height;
 };

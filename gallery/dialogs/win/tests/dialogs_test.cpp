@@ -14,6 +14,7 @@
 #include "gallery/dialogs/win/domodal_dlg.h"
 #include "gallery/dialogs/win/folder_dialogs.h"
 #include "gallery/preview/win/thumbnail_win32.h"
+#include "shared/base/gdi_object_win32.h"
 #include "shared/base/wide_text.h"
 #include "tools/dwggen/dwg_sample_writer.h"
 
@@ -189,11 +190,9 @@ class Collect : public Dialogs {
     dialog.SetDataFolder(base::ToU16(m_root.wstring()));
     dialog.SetBlockName(u"Door");
     dialog.SetSourcePath(base::ToU16(m_source.wstring()));
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP preview = ReadDwgPreview(screen, m_source.c_str());
-    ::ReleaseDC(nullptr, screen);
-    dialog.SetThumbnail(preview);
-    if (preview) ::DeleteObject(preview);
+    base::CWindowDc screen(nullptr);
+    base::CBitmap preview(ReadDwgPreview(screen.Get(), m_source.c_str()));
+    dialog.SetThumbnail(preview.Get());
     return RunWithSteps(dialog, std::move(steps));
   }
 

@@ -13,6 +13,7 @@ using std::min;
 #include <gdiplus.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "shared/base/gdi_object_win32.h"
@@ -40,7 +41,8 @@ class Thumbnails : public ::testing::Test {
       return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
     }();
     ASSERT_TRUE(gdiplus);
-    m_screen = ::GetDC(nullptr);
+    m_screenDc = std::make_unique<base::CWindowDc>(nullptr);
+    m_screen = m_screenDc->Get();
     ASSERT_NE(m_screen, nullptr);
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
@@ -48,7 +50,7 @@ class Thumbnails : public ::testing::Test {
     std::filesystem::create_directories(m_folder);
   }
   void TearDown() override {
-    ::ReleaseDC(nullptr, m_screen);
+    m_screenDc.reset();
     std::error_code error;
     std::filesystem::remove_all(m_folder, error);
   }
@@ -60,42 +62,33 @@ class Thumbnails : public ::testing::Test {
   }
 
   // A bitmap compatible with the screen, painted pixel by pixel.
-  HBITMAP MakeBitmap(int width, int height, COLORREF fill) {
-    HBITMAP bitmap = ::CreateCompatibleBitmap(m_screen, width, height);
-    HDC dc = ::CreateCompatibleDC(m_screen);
-    HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    HBRUSH brush = ::CreateSolidBrush(fill);
+  base::CBitmap MakeBitmap(int width, int height, COLORREF fill) {
+    base::CBitmap bitmap(::CreateCompatibleBitmap(m_screen, width, height));
+    base::CMemoryDc dc(m_screen);
+    base::CSelection selection(dc.Get(), bitmap.Get());
+    base::CBrush brush(::CreateSolidBrush(fill));
     const RECT all{0, 0, width, height};
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
-    ::SelectObject(dc, previous);
-    ::DeleteDC(dc);
+    ::FillRect(dc.Get(), &all, brush.Get());
     return bitmap;
   }
 
-  void SetPixels(HBITMAP bitmap, std::initializer_list<std::pair<POINT, COLORREF>> pixels) {
-    HDC dc = ::CreateCompatibleDC(m_screen);
-    HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    for (const auto& [point, colour] : pixels) ::SetPixel(dc, point.x, point.y, colour);
-    ::SelectObject(dc, previous);
-    ::DeleteDC(dc);
+  void SetPixels(const base::CBitmap& bitmap,
+                 std::initializer_list<std::pair<POINT, COLORREF>> pixels) {
+    base::CMemoryDc dc(m_screen);
+    base::CSelection selection(dc.Get(), bitmap.Get());
+    for (const auto& [point, colour] : pixels) ::SetPixel(dc.Get(), point.x, point.y, colour);
   }
 
   // Reads pixels of a bitmap through a memory context.
   class CPixels {
    public:
-    CPixels(HDC screen, HBITMAP bitmap) : m_dc(::CreateCompatibleDC(screen)) {
-      m_previous = ::SelectObject(m_dc, bitmap);
-    }
-    ~CPixels() {
-      ::SelectObject(m_dc, m_previous);
-      ::DeleteDC(m_dc);
-    }
-    COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc, x, y); }
+    CPixels(HDC screen, const base::CBitmap& bitmap)
+        : m_dc(screen), m_selection(m_dc.Get(), bitmap.Get()) {}
+    COLORREF operator()(int x, int y) const { return ::GetPixel(m_dc.Get(), x, y); }
 
    private:
-    HDC m_dc;
-    HGDIOBJ m_previous;
+    base::CMemoryDc m_dc;
+    base::CSelection m_selection;
   };
 
   static SIZE SizeOf(HBITMAP bitmap) {
@@ -104,6 +97,7 @@ class Thumbnails : public ::testing::Test {
     return SIZE{info.bmWidth, info.bmHeight};
   }
 
+  std::unique_ptr<base::CWindowDc> m_screenDc;
   HDC m_screen = nullptr;
   std::filesystem::path m_folder;
   float m_scale = 1.0f;  // display scale factor of the thumbnails made
@@ -115,10 +109,10 @@ TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
   picture.At(36, 20) = kIndexBlue;
   picture.At(5, 3) = 200;  // from the colour cube part of the palette
   const std::wstring path = WriteSample(L"good.dwg", BuildDwgSample(picture, DwgVariant::kGood));
-  HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
-  ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(SizeOf(bitmap).cx, 37);
-  EXPECT_EQ(SizeOf(bitmap).cy, 21);
+  base::CBitmap bitmap(ReadDwgPreview(m_screen, path.c_str()));
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(SizeOf(bitmap.Get()).cx, 37);
+  EXPECT_EQ(SizeOf(bitmap.Get()).cy, 21);
   {
     CPixels pixels(m_screen, bitmap);
     for (int y = 0; y < picture.height; ++y) {
@@ -128,7 +122,6 @@ TEST_F(Thumbnails, ReadsThePreviewThroughItsPalette) {
       }
     }
   }
-  ::DeleteObject(bitmap);
 }
 
 TEST_F(Thumbnails, PngPreviewWhenThereIsNoUsableBitmap) {
@@ -141,7 +134,7 @@ TEST_F(Thumbnails, PngPreviewWhenThereIsNoUsableBitmap) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(SizeOf(bitmap.Get()).cx, 37);
     EXPECT_EQ(SizeOf(bitmap.Get()).cy, 21);
-    CPixels pixels(m_screen, bitmap.Get());
+    CPixels pixels(m_screen, bitmap);
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
         const uint32_t rgb = picture.palette[picture.At(x, y)];
@@ -156,13 +149,12 @@ TEST_F(Thumbnails, DamagedOrMissingDrawingsHaveNoPreview) {
   for (const DwgVariantName& entry : kDwgVariantNames) {
     const std::wstring path =
         WriteSample(L"variant.dwg", BuildDwgSample(picture, entry.variant, &picture));
-    HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
+    base::CBitmap bitmap(ReadDwgPreview(m_screen, path.c_str()));
     const bool expected =
         entry.variant == DwgVariant::kGood || entry.variant == DwgVariant::kBitmapLast ||
         entry.variant == DwgVariant::kTwoBitmaps || entry.variant == DwgVariant::kPng ||
         entry.variant == DwgVariant::kPngAfterDepth24;
-    EXPECT_EQ(bitmap != nullptr, expected) << std::string(entry.name);
-    if (bitmap) ::DeleteObject(bitmap);
+    EXPECT_EQ(bool(bitmap), expected) << std::string(entry.name);
   }
   EXPECT_EQ(ReadDwgPreview(m_screen, (m_folder / L"missing.dwg").c_str()), nullptr);
   EXPECT_EQ(ReadDwgPreview(m_screen, m_folder.c_str()), nullptr);  // a folder
@@ -175,19 +167,18 @@ TEST_F(Thumbnails, DrawingsOpenInAnotherProgramCanBeRead) {
       ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  HBITMAP bitmap = ReadDwgPreview(m_screen, path.c_str());
-  EXPECT_NE(bitmap, nullptr);
-  if (bitmap) ::DeleteObject(bitmap);
+  base::CBitmap bitmap(ReadDwgPreview(m_screen, path.c_str()));
+  EXPECT_TRUE(bitmap);
   ::CloseHandle(writer);
 }
 
 TEST_F(Thumbnails, SmallPictureIsCentredUnscaledAndLosesLastRowAndColumnToTheBands) {
-  HBITMAP source = MakeBitmap(62, 52, kWhite);
+  base::CBitmap source(MakeBitmap(62, 52, kWhite));
   SetPixels(source, {{{1, 1}, kRed}, {{60, 50}, kPureBlue}, {{61, 20}, kRed}, {{20, 51}, kRed}});
-  HBITMAP thumbnail = MakeThumbnail(m_screen, source, 0, 0, m_scale);
-  ASSERT_NE(thumbnail, nullptr);
-  EXPECT_EQ(SizeOf(thumbnail).cx, 132);
-  EXPECT_EQ(SizeOf(thumbnail).cy, 80);
+  base::CBitmap thumbnail(MakeThumbnail(m_screen, source.Get(), 0, 0, m_scale));
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(SizeOf(thumbnail.Get()).cx, 132);
+  EXPECT_EQ(SizeOf(thumbnail.Get()).cy, 80);
   {
     CPixels pixels(m_screen, thumbnail);
     EXPECT_EQ(pixels(35, 14), kWhite);
@@ -207,8 +198,6 @@ TEST_F(Thumbnails, SmallPictureIsCentredUnscaledAndLosesLastRowAndColumnToTheBan
     CPixels pixels(m_screen, source);
     EXPECT_EQ(pixels(1, 1), kRed);
   }
-  ::DeleteObject(thumbnail);
-  ::DeleteObject(source);
 }
 
 TEST_F(Thumbnails, ExactFitStaysUnscaledOnePixelMoreShrinks) {
@@ -222,9 +211,9 @@ TEST_F(Thumbnails, ExactFitStaysUnscaledOnePixelMoreShrinks) {
       {106, 65, {14, 8, 14 + 104, 8 + 64}},
   };
   for (const Case& c : cases) {
-    HBITMAP source = MakeBitmap(c.width, c.height, kWhite);
-    HBITMAP thumbnail = MakeThumbnail(m_screen, source, 0, 0, m_scale);
-    ASSERT_NE(thumbnail, nullptr);
+    base::CBitmap source(MakeBitmap(c.width, c.height, kWhite));
+    base::CBitmap thumbnail(MakeThumbnail(m_screen, source.Get(), 0, 0, m_scale));
+    ASSERT_TRUE(thumbnail);
     CPixels pixels(m_screen, thumbnail);
     const RECT& r = c.picture;
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -234,23 +223,21 @@ TEST_F(Thumbnails, ExactFitStaysUnscaledOnePixelMoreShrinks) {
     EXPECT_EQ(pixels(r.left + 5, r.top - 1), kBlack);
     EXPECT_EQ(pixels(r.right - 1, r.top + 5), kBlack);  // last column covered
     EXPECT_EQ(pixels(r.left + 5, r.bottom - 1), kBlack);
-    ::DeleteObject(thumbnail);
-    ::DeleteObject(source);
   }
 }
 
 TEST_F(Thumbnails, BlackGroundIsCopiedWholeThreeDifferentCornersMeanWhiteGround) {
   // Black ground with a white last column (below its top pixel): copied as is.
-  HBITMAP black = MakeBitmap(20, 10, kBlack);
+  base::CBitmap black(MakeBitmap(20, 10, kBlack));
   for (int y = 1; y < 10; ++y) SetPixels(black, {{{19, y}, kWhite}});
   // The same with three different corners: taken as white ground, XOR and bands.
-  HBITMAP corners = MakeBitmap(20, 10, kBlack);
+  base::CBitmap corners(MakeBitmap(20, 10, kBlack));
   for (int y = 1; y < 10; ++y) SetPixels(corners, {{{19, y}, kWhite}});
   SetPixels(corners, {{{0, 0}, kRed}, {{19, 0}, kGreen}, {{0, 9}, kPureBlue}});
 
   const int x = (132 - 20) / 2, y = (80 - 10) / 2;
-  HBITMAP fromBlack = MakeThumbnail(m_screen, black, 0, 0, m_scale);
-  HBITMAP fromCorners = MakeThumbnail(m_screen, corners, 0, 0, m_scale);
+  base::CBitmap fromBlack(MakeThumbnail(m_screen, black.Get(), 0, 0, m_scale));
+  base::CBitmap fromCorners(MakeThumbnail(m_screen, corners.Get(), 0, 0, m_scale));
   {
     CPixels pixels(m_screen, fromBlack);
     EXPECT_EQ(pixels(x + 19, y + 5), kWhite);
@@ -262,15 +249,14 @@ TEST_F(Thumbnails, BlackGroundIsCopiedWholeThreeDifferentCornersMeanWhiteGround)
     EXPECT_EQ(pixels(x + 19, y + 5), kBlack);
     EXPECT_EQ(pixels(x + 18, y + 5), kBlack);
   }
-  for (HBITMAP bitmap : {black, corners, fromBlack, fromCorners}) ::DeleteObject(bitmap);
 }
 
 TEST_F(Thumbnails, EmptySourceGivesBlackFramedCellFrameColourFollowsHeight) {
-  HBITMAP grid = MakeThumbnail(m_screen, nullptr, 0, 0, m_scale);
-  HBITMAP dialog = MakeThumbnail(m_screen, nullptr, 80, 80, m_scale);
-  ASSERT_NE(grid, nullptr);
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(SizeOf(dialog).cx, 80);
+  base::CBitmap grid(MakeThumbnail(m_screen, nullptr, 0, 0, m_scale));
+  base::CBitmap dialog(MakeThumbnail(m_screen, nullptr, 80, 80, m_scale));
+  ASSERT_TRUE(grid);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(SizeOf(dialog.Get()).cx, 80);
   {
     CPixels pixels(m_screen, grid);
     EXPECT_EQ(pixels(0, 40), kBlue);
@@ -285,16 +271,13 @@ TEST_F(Thumbnails, EmptySourceGivesBlackFramedCellFrameColourFollowsHeight) {
     EXPECT_EQ(pixels(40, 40), kBlack);
   }
   EXPECT_EQ(MakeThumbnail(nullptr, nullptr, 0, 0, m_scale), nullptr);
-  ::DeleteObject(grid);
-  ::DeleteObject(dialog);
 }
 
 TEST_F(Thumbnails, CellFollowsTheScaleFactor) {
   m_scale = 1.5f;
-  HBITMAP thumbnail = MakeThumbnail(m_screen, nullptr, 0, 0, m_scale);
-  EXPECT_EQ(SizeOf(thumbnail).cx, 198);
-  EXPECT_EQ(SizeOf(thumbnail).cy, 120);
-  ::DeleteObject(thumbnail);
+  base::CBitmap thumbnail(MakeThumbnail(m_screen, nullptr, 0, 0, m_scale));
+  EXPECT_EQ(SizeOf(thumbnail.Get()).cx, 198);
+  EXPECT_EQ(SizeOf(thumbnail.Get()).cy, 120);
 }
 
 TEST_F(Thumbnails, NoPreviewPictureIsSharedAndSizedForTheBand) {
@@ -304,13 +287,12 @@ TEST_F(Thumbnails, NoPreviewPictureIsSharedAndSizedForTheBand) {
   EXPECT_EQ(SizeOf(first).cx, 62);
   EXPECT_EQ(SizeOf(first).cy, 52);
   // In a default cell it is centred at (35, 14) on its black ground.
-  HBITMAP thumbnail = MakeThumbnail(m_screen, first, 0, 0, m_scale);
+  base::CBitmap thumbnail(MakeThumbnail(m_screen, first, 0, 0, m_scale));
   {
     CPixels pixels(m_screen, thumbnail);
     EXPECT_EQ(pixels(35, 14), kBlack);
     EXPECT_EQ(pixels(0, 0), kBlue);
   }
-  ::DeleteObject(thumbnail);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "gallery/controls/win/tests/gallery_test_window.h"
 #include "gallery/gallery_messages.h"
+#include "shared/base/gdi_object_win32.h"
 #include "shared/base/wide_text.h"
 #include "tools/dwggen/dwg_sample_writer.h"
 
@@ -101,18 +102,16 @@ TEST_F(Grid, MakesPicturesOnlyForShownItemsAndEachOnce) {
   ASSERT_TRUE(ImageList_GetImageInfo(m_grid.ImageList(), 0, &info));
   EXPECT_EQ(info.rcImage.right - info.rcImage.left, 132);
   EXPECT_EQ(info.rcImage.bottom - info.rcImage.top, 80);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP canvas = ::CreateCompatibleBitmap(screen, 132, 80);
-  HGDIOBJ previous = ::SelectObject(dc, canvas);
-  ImageList_Draw(m_grid.ImageList(), 0, dc, 0, 0, ILD_NORMAL);
-  EXPECT_EQ(::GetPixel(dc, 0, 0), kBlue);
-  EXPECT_EQ(::GetPixel(dc, 131, 40), kBlue);
-  EXPECT_EQ(::GetPixel(dc, 5, 5), RGB(0, 0, 0));
-  ::SelectObject(dc, previous);
-  ::DeleteObject(canvas);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
+  {
+    base::CWindowDc screen(nullptr);
+    base::CBitmap canvas(::CreateCompatibleBitmap(screen.Get(), 132, 80));
+    base::CMemoryDc dc(screen.Get());
+    base::CSelection selection(dc.Get(), canvas.Get());
+    ImageList_Draw(m_grid.ImageList(), 0, dc.Get(), 0, 0, ILD_NORMAL);
+    EXPECT_EQ(::GetPixel(dc.Get(), 0, 0), kBlue);
+    EXPECT_EQ(::GetPixel(dc.Get(), 131, 40), kBlue);
+    EXPECT_EQ(::GetPixel(dc.Get(), 5, 5), RGB(0, 0, 0));
+  }
 
   ListView_EnsureVisible(m_grid.Handle(), 39, FALSE);
   Pump(200);
@@ -144,12 +143,12 @@ TEST_F(Grid, LabelsComeFromThePathAndAreFitted) {
 }
 
 TEST_F(Grid, EstimatedWidthDependsOnDoubleAndSingleByteCharacters) {
-  HDC dc = ::GetDC(m_grid.Handle());
+  base::CWindowDc window(m_grid.Handle());
+  HDC dc = window.Get();
   const SIZE ideographs = EstimateTextWidth(dc, u"画画画画", test::GalleryDisplay().NormalFont());
   const SIZE latin = EstimateTextWidth(dc, u"DDDD", test::GalleryDisplay().NormalFont());
   const SIZE one = EstimateTextWidth(dc, u"画", test::GalleryDisplay().NormalFont());
   const SIZE d = EstimateTextWidth(dc, u"D", test::GalleryDisplay().NormalFont());
-  ::ReleaseDC(m_grid.Handle(), dc);
   EXPECT_EQ(ideographs.cx, 4 * one.cx);
   EXPECT_EQ(latin.cx, 4 * d.cx);
   EXPECT_NE(ideographs.cx, latin.cx);
