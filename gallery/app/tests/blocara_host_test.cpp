@@ -371,7 +371,8 @@ TEST_F(MainDialogTest, SidebarAndCategoryRows) {
   MakeLibrary(L"十", ten);
   WriteShowList({"九", "十", "未下载", "库4", "库5", "库6", "库7", "库8", "库9", "库10"});
   auto log = RunHost(
-      "start\nwait-window\nsleep 500\npress 2003\nsleep 450\n@drive\nquery\n"
+      // The second press comes within 350 ms of the first and is ignored.
+      "start\nwait-window\nsleep 500\npress 2003\npress 2004\nsleep 450\n@drive\nquery\n"
       "press 2004\nsleep 450\n@drive\nquery\npress 2005\nsleep 450\nquery\n"
       "press 2001\nsleep 450\n@drive\nquery",
       true,
@@ -379,6 +380,7 @@ TEST_F(MainDialogTest, SidebarAndCategoryRows) {
        [](HWND gallery) { Shot(gallery, L"blocara_category_rows_2"); },
        [](HWND gallery) { Shot(gallery, L"blocara_favourites_empty"); }});
   EXPECT_TRUE(Has(log, "state libraryButtons=九|十|未下载|库4|库5|库6|库7|库8|库9")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state selected=九")) << Dump(log);
   EXPECT_TRUE(Has(log, "state grid=72")) << Dump(log);     // nine categories: one row
   EXPECT_TRUE(Has(log, "state grid=106")) << Dump(log);    // ten: two rows
   EXPECT_TRUE(Has(log, "state download=1")) << Dump(log);  // a library not on disk
@@ -404,6 +406,19 @@ TEST_F(MainDialogTest, HostCommandsAndCopyData) {
   EXPECT_TRUE(Has(log, "state searchText=门")) << Dump(log);
   EXPECT_TRUE(Has(log, "state visible=0")) << Dump(log);
   EXPECT_EQ(Count(log, "state visible=1"), 5) << Dump(log);
+}
+
+TEST_F(MainDialogTest, StartCategoryAndStartSearchWaitForTheSidebar) {
+  WriteShowList({"建筑"});
+  MakeLibrary(L"建筑", {{L"门窗", {L"门"}}, {L"楼梯", {L"梯"}}});
+  auto log = RunHost(
+      "start class=\"\\建筑\\楼梯\"\nwait-window\nsleep 1000\nquery\nclose\nwait-exit 10000\n"
+      "start search=门\nwait-window\nsleep 1000\nquery");
+  EXPECT_TRUE(Has(log, "state current=" + Path(L"建筑\\楼梯"))) << Dump(log);
+  EXPECT_TRUE(Has(log, "state selected=建筑")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state class=")) << Dump(log);  // taken once
+  EXPECT_TRUE(Has(log, "state mode=3")) << Dump(log);
+  EXPECT_TRUE(Has(log, "state searchText=门")) << Dump(log);
 }
 
 TEST_F(MainDialogTest, AskingTheHostHidesTheGalleryAndKeepsItAlive) {
