@@ -189,17 +189,22 @@ bool CFile::Close() {
 
 bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>* entries) {
   entries->clear();
-  std::string native = Native(folder);
-  DIR* directory = ::opendir(native.c_str());
+  DIR* directory = ::opendir(Native(folder).c_str());
   if (directory == nullptr) return Fail();
+  const int folderFd = ::dirfd(directory);
   while (dirent* entry = ::readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // The entry's own type spares a stat per entry; links and file systems that leave the
+    // type unknown are asked. A link reports what it points at, as a Windows listing does.
     struct stat info;
-    std::string child = native + "/" + name;
-    bool isLink = ::lstat(child.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    // A link reports what it points at, as a Windows listing does for its target's kind.
-    bool isFolder = ::stat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN && ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+    }
+    bool isLink = type == DT_LNK;
+    bool isFolder = isLink ? ::fstatat(folderFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode)
+                           : type == DT_DIR;
     entries->push_back({Utf8ToUtf16(name), isFolder, isLink});
   }
   ::closedir(directory);
