@@ -1,5 +1,6 @@
 // httpserver --root DIR --log FILE [--port N] [--port-file FILE]
 //            [--fail PATH=STATUS] [--cut PATH=BYTES] [--pace PATH=BYTES_PER_SECOND]
+//            [--chunked PATH] [--no-length PATH]
 // Listens on 127.0.0.1 (port 0 or none: a free one), prints "listening PORT",
 // writes the port to --port-file when given, and stops on SIGTERM or SIGINT.
 #include <signal.h>
@@ -27,7 +28,8 @@ bool SplitRule(const char* text, std::string* path, long long* value) {
 int Usage() {
   std::fprintf(stderr,
                "usage: httpserver --root DIR --log FILE [--port N] [--port-file FILE]\n"
-               "                  [--fail PATH=STATUS] [--cut PATH=BYTES] [--pace PATH=BYTES/S]\n");
+               "                  [--fail PATH=STATUS] [--cut PATH=BYTES] [--pace PATH=BYTES/S]\n"
+               "                  [--chunked PATH] [--no-length PATH]\n");
   return 2;
 }
 
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
       rules[path].failStatus = static_cast<int>(number);
     } else if (option == "--cut" && SplitRule(value, &path, &number)) {
       rules[path].cutAfter = number;
+    } else if (option == "--chunked" && value[0] == '/') {
+      rules[value].framing = testserver::Framing::kChunked;
+    } else if (option == "--no-length" && value[0] == '/') {
+      rules[value].framing = testserver::Framing::kUntilClose;
     } else if (option == "--pace" && SplitRule(value, &path, &number) && number > 0) {
       rules[path].bytesPerSecond = number;
     } else {

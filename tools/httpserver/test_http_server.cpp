@@ -4,11 +4,13 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -88,7 +90,103 @@ std::string NormaliseRequestLine(const std::string& line) {
   return upper + line.substr(space) + kOriginalMethodHeader + std::string(": ") + method + "\r\n";
 }
 
+// The path of a request line "GET /path?query HTTP/1.1".
+std::string PathOfRequestLine(const std::string& line) {
+  size_t start = line.find(' ');
+  if (start == std::string::npos) return "";
+  size_t end = line.find_first_of(" ?", start + 1);
+  return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
 }  // namespace
+
+// Rewrites an answer that carries a Content-Length into one without: chunked, or ended by the
+// connection's end; and cuts its body when the rule says so.
+class CResponseReframer {
+ public:
+  CResponseReframer(Framing framing, int64_t cutAfter) : m_framing(framing), m_cutAfter(cutAfter) {}
+
+  // Turns bytes from the upstream server into bytes for the client. False once the answer is
+  // complete or cut: the relay then ends the connection (Cut() tells which).
+  bool Feed(const char* data, size_t size, std::string* out) {
+    if (!m_headDone) {
+      m_head.append(data, size);
+      size_t end = m_head.find("\r\n\r\n");
+      if (end == std::string::npos) return m_head.size() < 65536;
+      m_headDone = true;
+      std::string body = m_head.substr(end + 4);
+      *out += RewriteHead(m_head.substr(0, end + 2));
+      return m_bodyLeft == 0 ? Finish(out) : FeedBody(body.data(), body.size(), out);
+    }
+    return FeedBody(data, size, out);
+  }
+  bool Cut() const { return m_cut; }
+
+ private:
+  std::string RewriteHead(const std::string& head) {
+    std::string rewritten;
+    for (size_t start = 0; start < head.size();) {
+      size_t end = head.find("\r\n", start);
+      std::string line = head.substr(start, end - start);
+      start = end + 2;
+      size_t colon = line.find(':');
+      std::string name = colon == std::string::npos ? "" : line.substr(0, colon);
+      if (EqualsIgnoringCase(name, "Content-Length")) {
+        m_bodyLeft = std::strtoll(line.c_str() + colon + 1, nullptr, 10);
+        continue;
+      }
+      if (EqualsIgnoringCase(name, "Connection") || EqualsIgnoringCase(name, "Keep-Alive"))
+        continue;
+      rewritten += line + "\r\n";
+    }
+    rewritten +=
+        m_framing == Framing::kChunked ? "Transfer-Encoding: chunked\r\n" : "Connection: close\r\n";
+    return rewritten + "\r\n";
+  }
+
+  bool FeedBody(const char* data, size_t size, std::string* out) {
+    if (m_bodyLeft >= 0) size = std::min<size_t>(size, size_t(m_bodyLeft));
+    if (m_cutAfter >= 0 && m_sent + int64_t(size) >= m_cutAfter) {
+      Append(data, size_t(m_cutAfter - m_sent), out);
+      m_cut = true;
+      return false;
+    }
+    Append(data, size, out);
+    if (m_bodyLeft >= 0) m_bodyLeft -= int64_t(size);
+    return m_bodyLeft != 0 || Finish(out);
+  }
+
+  void Append(const char* data, size_t size, std::string* out) {
+    if (size == 0) return;
+    m_sent += int64_t(size);
+    if (m_framing != Framing::kChunked) {
+      out->append(data, size);
+      return;
+    }
+    char length[32];
+    std::snprintf(length, sizeof length, "%zx\r\n", size);
+    *out += length;
+    out->append(data, size);
+    *out += "\r\n";
+  }
+
+  bool Finish(std::string* out) {
+    if (m_framing == Framing::kChunked) *out += "0\r\n\r\n";
+    return false;
+  }
+
+  Framing m_framing;
+  int64_t m_cutAfter;
+  std::string m_head;
+  bool m_headDone = false;
+  int64_t m_bodyLeft = -1;
+  int64_t m_sent = 0;
+  bool m_cut = false;
+};
 
 CTestHttpServer::CTestHttpServer(std::filesystem::path root, std::filesystem::path logPath)
     : m_root(std::move(root)),
@@ -146,6 +244,9 @@ void CTestHttpServer::RelayConnection(int client) {
   }
   std::string firstLine;
   bool lineDone = false;
+  std::unique_ptr<CResponseReframer> reframer;
+  PathRule rule;
+  bool reset = false;
   std::vector<char> buffer(65536);
   pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
   for (bool open = true; open;) {
@@ -158,6 +259,13 @@ void CTestHttpServer::RelayConnection(int client) {
         break;
       }
       int to = fds[1 - side].fd;
+      if (side == 1 && reframer) {
+        std::string out;
+        bool more = reframer->Feed(buffer.data(), static_cast<size_t>(got), &out);
+        open = SendAll(to, out.data(), out.size()) && more;
+        reset = reframer->Cut() && rule.framing == Framing::kUntilClose;
+        continue;
+      }
       if (side == 1 || lineDone) {
         open = SendAll(to, buffer.data(), static_cast<size_t>(got));
         continue;
@@ -166,6 +274,11 @@ void CTestHttpServer::RelayConnection(int client) {
       size_t end = firstLine.find("\r\n");
       if (end == std::string::npos && firstLine.size() < 8192) continue;
       lineDone = true;
+      if (auto found = m_rules.find(PathOfRequestLine(firstLine.substr(0, end)));
+          found != m_rules.end() && found->second.framing != Framing::kLength) {
+        rule = found->second;
+        reframer = std::make_unique<CResponseReframer>(rule.framing, rule.cutAfter);
+      }
       std::string rewritten =
           end == std::string::npos
               ? firstLine
@@ -174,6 +287,13 @@ void CTestHttpServer::RelayConnection(int client) {
     }
   }
   close(upstream);
+  if (reset) {
+    // An abortive close: the client sees a reset, not an orderly end of the answer. The pause
+    // lets it read what was sent, which a reset would otherwise discard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    linger abort{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   close(client);
 }
 
@@ -216,7 +336,9 @@ void CTestHttpServer::ServeFile(const httplib::Request& request, httplib::Respon
     response.status = 500;
     return;
   }
-  int64_t sendLimit = rule.cutAfter >= 0 ? std::min(rule.cutAfter, size) : size;
+  // Answers framed by the relay are cut there.
+  bool cutHere = rule.cutAfter >= 0 && rule.framing == Framing::kLength;
+  int64_t sendLimit = cutHere ? std::min(rule.cutAfter, size) : size;
   int64_t pace = rule.bytesPerSecond;
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
   response.set_content_provider(

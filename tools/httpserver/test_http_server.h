@@ -6,7 +6,9 @@
 // cpp-httplib refuses request methods outside its fixed list, but clients we
 // test write verbs like "Post". So the public port is a relay: it upper-cases
 // the method of each request, passes the original in a header, and forwards
-// the bytes to the httplib server on an internal loopback port.
+// the bytes to the httplib server on an internal loopback port. On the way
+// back it can frame an answer without a length (chunked, or until the
+// connection ends), which httplib does not do for files.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -24,11 +26,21 @@ struct Response;
 
 namespace testserver {
 
+// How the end of an answer's body is made known.
+enum class Framing {
+  kLength,      // Content-Length
+  kChunked,     // Transfer-Encoding: chunked, ended by the last (empty) chunk
+  kUntilClose,  // no length: the end of the connection ends the body
+};
+
 // What the server does instead of a plain answer for one path.
 struct PathRule {
-  int failStatus = 0;     // answer with this status and no file
-  int64_t cutAfter = -1;  // announce the full length, send this many bytes, drop the connection
+  int failStatus = 0;  // answer with this status and no file
+  // Send this many bytes of the body, then drop the connection: after announcing the full
+  // length, without the last chunk, or (until-close) with a reset instead of an orderly end.
+  int64_t cutAfter = -1;
   int64_t bytesPerSecond = 0;  // pace the transfer (0 = as fast as possible)
+  Framing framing = Framing::kLength;
 };
 
 class CTestHttpServer {

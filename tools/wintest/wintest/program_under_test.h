@@ -3,7 +3,9 @@
 // test's own folder, finds its windows, sends messages, ends it.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wintest {
 
@@ -66,5 +68,20 @@ bool ListViewSetCheck(HWND list, int row, bool checked);
 
 // Saves the screen area of `window` (the whole screen when null) as a PNG.
 bool SaveScreenshot(HWND window, const std::wstring& pngPath);
+
+// The screen area of a window read back as pixels, for checks of what it painted.
+class CWindowPixels {
+ public:
+  bool Capture(HWND window);
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  // The colour at a point of the window (CLR_INVALID outside it).
+  COLORREF At(int x, int y) const;
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint32_t> m_pixels;  // 0x00RRGGBB, rows from the top
+};
 
 }  // namespace wintest
