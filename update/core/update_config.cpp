@@ -1,6 +1,7 @@
 #include "update/core/update_config.h"
 
 #include "update/core/product_table.h"
+#include "update/core/usage_report.h"
 
 namespace update {
 
@@ -25,6 +26,21 @@ UpdateConfig LoadUpdateConfig(std::u16string_view productKey, const EnvironmentL
   config.productPage =
       ValueOr(lookup, u"DRAFTIX_UPDATE_PAGE_" + std::u16string(productKey), row->defaultPage);
   return config;
+}
+
+bool IsWebAddress(std::u16string_view address) {
+  for (char16_t c : address) {
+    if (c <= u' ' || c == u'"' || c == 0x7F) return false;
+  }
+  // The scheme compares without case; SplitServerUrl wants it in lower case.
+  std::u16string lowered(address);
+  size_t schemeEnd = lowered.find(u"://");
+  if (schemeEnd == std::u16string::npos) return false;
+  for (size_t i = 0; i < schemeEnd; ++i) {
+    if (lowered[i] >= u'A' && lowered[i] <= u'Z') lowered[i] += u'a' - u'A';
+  }
+  ServerAddress server;
+  return SplitServerUrl(lowered, &server);
 }
 
 }  // namespace update

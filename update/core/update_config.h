@@ -22,4 +22,9 @@ struct UpdateConfig {
 
 UpdateConfig LoadUpdateConfig(std::u16string_view productKey, const EnvironmentLookup& lookup);
 
+// An http or https address with a host and no blanks, quotes or control characters: the only
+// kind of page the updater hands to the browser (a configured value could otherwise name a
+// program or a file).
+bool IsWebAddress(std::u16string_view address);
+
 }  // namespace update

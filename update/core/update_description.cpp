@@ -39,6 +39,13 @@ void ApplyRootElement(CXmlDocument& document, UpdateValues* values) {
 void ApplyUpdateDescription(CXmlDocument& document, UpdateValues* values) {
   document.ResetPosition();
   while (document.FindElement(u"root")) ApplyRootElement(document, values);
+  // The digest came later than the other fields: it is looked for among all of root's
+  // children in a pass of its own, so it may stand anywhere without hiding a field from the
+  // ordered search above.
+  document.ResetPosition();
+  while (document.FindElement(u"root")) {
+    if (document.FindChildElement(u"Sha256")) values->installerDigest = document.GetChildText();
+  }
 }
 
 bool ReadUpdateDescription(const std::u16string& path, UpdateValues* values) {

@@ -13,7 +13,8 @@ namespace update {
 bool ReadUpdateDescription(const std::u16string& path, UpdateValues* values);
 
 // Takes the values from every "root" element of a parsed document. Fields are
-// searched in a fixed order, each after the one found before it.
+// searched in a fixed order, each after the one found before it; the optional
+// installer digest ("Sha256") may stand anywhere.
 void ApplyUpdateDescription(CXmlDocument& document, UpdateValues* values);
 
 }  // namespace update

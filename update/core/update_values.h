@@ -23,6 +23,9 @@ struct UpdateValues {
   std::u16string notesTitle;     // UpdateInfoTitle
   std::u16string workFolder;     // Fileposition
   std::u16string newestVersion;  // LatestNewVer
+  // The installer's SHA-256 in hexadecimal, from the description's optional Sha256 element;
+  // empty when the description gives none (older descriptions never do).
+  std::u16string installerDigest;
 };
 
 // Splits the host's command line at its fourteen markers, which must all be

@@ -90,6 +90,26 @@ TEST(UpdateDescription, ReadsFieldsInTheirOrder) {
   }
 }
 
+// The digest element is newer than the others: wherever it stands it is read, and it hides no
+// field from the ordered search.
+TEST(UpdateDescription, DigestIsReadWhereverItStands) {
+  const std::u16string fields =
+      u"<is_force>1</is_force><updaateExeUrl>http://h/a.exe</updaateExeUrl>"
+      u"<num_description>1</num_description><description>d</description>";
+  for (const std::u16string& xml :
+       {u"<root><Sha256> ab12 </Sha256>" + fields + u"</root>",
+        u"<root>" + fields + u"<Sha256> ab12 </Sha256></root>",
+        u"<root><is_force>1</is_force><Sha256> ab12 </Sha256>" + fields.substr(22) + u"</root>"}) {
+    UpdateValues v = Apply(xml);
+    EXPECT_EQ(v.installerDigest, u" ab12 ");
+    EXPECT_TRUE(v.forced);
+    EXPECT_EQ(v.installerUrl, u"http://h/a.exe");
+    EXPECT_EQ(v.updateNotes, u"d$$");
+  }
+  EXPECT_EQ(Apply(u"<root>" + fields + u"</root>").installerDigest, u"");
+  EXPECT_EQ(Apply(u"<root><sha256>ab</sha256></root>").installerDigest, u"");  // names are exact
+}
+
 TEST(UpdateDescription, FileMissingOrMalformedChangesNothing) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "update_description_test";
   std::filesystem::create_directories(folder);

@@ -197,5 +197,20 @@ TEST(UpdateConfig, EnvironmentOverridesDefaults) {
             LoadUpdateConfig(u"DraftixHome", none).productPage);
 }
 
+TEST(UpdateConfig, OnlyWebAddressesArePages) {
+  for (const char16_t* page : {u"http://www.draftix.example/service/", u"https://h",
+                               u"HTTPS://h:8443/x?y=1", u"http://127.0.0.1:9000/draw"}) {
+    EXPECT_TRUE(IsWebAddress(page))
+        << std::string(page, page + std::char_traits<char16_t>::length(page));
+  }
+  for (const char16_t* other :
+       {u"", u"C:\\Windows\\notepad.exe", u"file:///C:/x.exe", u"ftp://h/x", u"http://",
+        u"http:///x", u"https://h:0", u"http://h:99999", u"http://h/a b", u"http://h/\"x",
+        u"javascript:alert(1)", u"\\\\server\\share\\x.exe", u"http://h\n"}) {
+    EXPECT_FALSE(IsWebAddress(other))
+        << std::string(other, other + std::char_traits<char16_t>::length(other));
+  }
+}
+
 }  // namespace
 }  // namespace update

@@ -7,13 +7,19 @@ namespace update {
 
 class CInternetHandle {
  public:
-  explicit CInternetHandle(HINTERNET handle) : m_handle(handle) {}
+  explicit CInternetHandle(HINTERNET handle = nullptr) : m_handle(handle) {}
   ~CInternetHandle() {
     if (m_handle) InternetCloseHandle(m_handle);
   }
   CInternetHandle(const CInternetHandle&) = delete;
   CInternetHandle& operator=(const CInternetHandle&) = delete;
-  HINTERNET get() const { return m_handle; }
+  HINTERNET Get() const { return m_handle; }
+  void Reset(HINTERNET handle) {
+    if (m_handle) InternetCloseHandle(m_handle);
+    m_handle = handle;
+  }
+  // For a handle that was closed elsewhere (closing a session closes what it opened).
+  void Forget() { m_handle = nullptr; }
 
  private:
   HINTERNET m_handle;

@@ -4,9 +4,11 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include "shared/base/file.h"
 #include "shared/base/gdi_object_win32.h"
 #include "shared/base/wide_text.h"
 #include "shared/framework/app.h"
+#include "update/core/download_progress.h"
 #include "update/core/product_table.h"
 #include "update/core/update_description.h"
 #include "update/res/resource.h"
@@ -65,11 +67,16 @@ std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(UINT id) {
 
 CRenewalDlg::CRenewalDlg(const UpdateValues& values) : CDialog(IDD_RENEWAL), m_values(values) {}
 
-CRenewalDlg::~CRenewalDlg() = default;
+CRenewalDlg::~CRenewalDlg() {
+  // The worker ends before the program does. After an ordinary end of the window it has done
+  // so already; after a quit message it stops cleanly here, or finishes the installation.
+  if (m_cancellation) m_cancellation->Request();
+  m_worker.Wait(INFINITE);
+}
 
 void CRenewalDlg::SettleUpdateValues() {
   std::u16string description = UpdateDescriptionPath(m_values);
-  if (NeedsUpdateDescription(m_values) && FileExists(ToWide(description))) {
+  if (NeedsUpdateDescription(m_values) && base::FileExists(description)) {
     // An unreadable file leaves the command-line values in place.
     ReadUpdateDescription(description, &m_values);
   }
@@ -267,22 +274,44 @@ bool CRenewalDlg::PreTranslateMessage(MSG* message) {
 }
 
 bool CRenewalDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_UPDATE_FAILED) {
-    if (wParam == 0 && lParam == 0) ShowFailureView();
-    *result = 0;
-    return true;
+  *result = 0;
+  switch (message) {
+    case WM_UPDATE_PROGRESS:
+      SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, wParam, 0);
+      return true;
+    case WM_UPDATE_INSTALLING:
+      m_phase = Phase::kInstalling;
+      return true;
+    case WM_UPDATE_FINISHED:
+      EndDialog(IDOK);
+      return true;
+    case WM_UPDATE_STOPPED:
+      OnWorkerStopped();
+      return true;
+    case WM_UPDATE_FAILED:
+      if (wParam != 0 || lParam != 0) return true;
+      if (m_phase == Phase::kStopping) {
+        OnWorkerStopped();  // it failed before it saw the request; it ended all the same
+      } else {
+        m_phase = Phase::kIdle;
+        ShowFailureView();
+      }
+      return true;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+      MessageBoxW(m_hWnd, L"Update 升级程序", L"关于 Update", MB_OK | MB_ICONINFORMATION);
+      return true;
+    default:
+      return false;
   }
-  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == IDM_ABOUTBOX) {
-    MessageBoxW(m_hWnd, L"Update 升级程序", L"关于 Update", MB_OK | MB_ICONINFORMATION);
-    *result = 0;
-    return true;
-  }
-  return false;
 }
 
 void CRenewalDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
   if (notifyCode != BN_CLICKED) return;
   switch (id) {
+    case IDCANCEL:
+      OnCancel();
+      break;
     case IDC_UPDATE_NOW:
       StartUpdate();
       break;
@@ -291,8 +320,8 @@ void CRenewalDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
       break;
     case IDC_MANUAL_DOWNLOAD:
     case IDC_FAILURE_DOWNLOAD:
-      OpenProductPage();
-      ExitProcess(0);
+      OnManualDownload();
+      break;
     case IDC_CUSTOMER_SERVICE:
       OpenCustomerService();
       break;
@@ -304,18 +333,76 @@ void CRenewalDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
   }
 }
 
+void CRenewalDlg::OnCancel() {
+  switch (m_phase) {
+    case Phase::kIdle:
+      EndDialog(IDCANCEL);
+      break;
+    case Phase::kPreparing:
+      // Stopped like a decline: the host comes back without the update.
+      StopUpdate(AfterStop::kRestartHost);
+      break;
+    case Phase::kInstalling:
+    case Phase::kStopping:
+      break;  // the installation ends the program itself; a stop is under way
+  }
+}
+
 void CRenewalDlg::StartUpdate() {
-  if (m_worker.IsRunning()) return;
-  std::wstring readMe = ToWide(m_values.hostFolder) + L"\\ReadMe.txt";
-  if (FileExists(readMe)) DeleteFileW(readMe.c_str());
+  if (m_phase != Phase::kIdle) return;
+  std::u16string readMe = m_values.hostFolder + u"\\ReadMe.txt";
+  if (base::FileExists(readMe)) base::RemoveFile(readMe);
   ShowWindow(Item(IDC_PROGRESS), SW_SHOW);
   ShowWindow(Item(IDC_UPDATE_NOW), SW_HIDE);
   ShowWindow(Item(IDC_NOT_NOW), SW_HIDE);
+  SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETRANGE32, 0, kProgressRangeMax);
   SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, 0, 0);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  m_worker.Start(
-      [worker = CUpdateWorker(m_values, m_hWnd, Item(IDC_PROGRESS))]() mutable { worker.Run(); });
+  // Without a known product there is no installer name to download under.
+  m_cancellation = std::make_shared<CCancellation>();
+  if (!FindProduct(m_values.productKey) ||
+      !m_worker.Start(
+          [worker = CUpdateWorker(m_values, m_hWnd, m_cancellation)]() mutable { worker.Run(); })) {
+    ShowFailureView();
+    return;
+  }
+  m_phase = Phase::kPreparing;
   SendUsageReport(m_values, m_config.reportServer);
+}
+
+bool CRenewalDlg::StopUpdate(AfterStop after) {
+  if (!m_cancellation->Request()) return false;
+  m_phase = Phase::kStopping;
+  m_afterStop = after;
+  return true;
+}
+
+void CRenewalDlg::OnWorkerStopped() {
+  m_phase = Phase::kIdle;
+  if (m_afterStop == AfterStop::kOpenProductPage) {
+    OpenProductPage();
+    EndDialog(IDOK);
+  } else {
+    DeclineUpdate();
+  }
+}
+
+void CRenewalDlg::OnManualDownload() {
+  switch (m_phase) {
+    case Phase::kIdle:
+      OpenProductPage();
+      EndDialog(IDOK);
+      break;
+    case Phase::kPreparing:
+      // The download stops and cleans up first; the page opens when it has.
+      if (!StopUpdate(AfterStop::kOpenProductPage)) OpenProductPage();
+      break;
+    case Phase::kInstalling:
+      OpenProductPage();  // the running installation still ends the program itself
+      break;
+    case Phase::kStopping:
+      break;
+  }
 }
 
 void CRenewalDlg::DeclineUpdate() {
@@ -327,7 +414,7 @@ void CRenewalDlg::DeclineUpdate() {
 }
 
 void CRenewalDlg::OpenProductPage() const {
-  if (!m_config.productPage.empty()) OpenWithShell(ToWide(m_config.productPage));
+  if (IsWebAddress(m_config.productPage)) OpenWithShell(ToWide(m_config.productPage));
 }
 
 void CRenewalDlg::OpenCustomerService() {
@@ -335,7 +422,9 @@ void CRenewalDlg::OpenCustomerService() {
   if (m_serviceOpened && now - m_serviceOpenedAt <= kServiceGuardMs) return;
   m_serviceOpened = true;
   m_serviceOpenedAt = now;
-  OpenWithShell(ToWide(m_config.customerServicePage));
+  if (IsWebAddress(m_config.customerServicePage)) {
+    OpenWithShell(ToWide(m_config.customerServicePage));
+  }
 }
 
 void CRenewalDlg::ShowFailureView() {

@@ -2,7 +2,8 @@
 // CRenewalDlg: the updater's only window. Borderless and custom-painted; it
 // shows the update notes with update now / not now, the progress bar while
 // the worker downloads and installs, and a failure view after a failed
-// transfer.
+// update. The program ends through it: a close while the download runs stops
+// the worker cleanly first, and a close while the installer runs is refused.
 #include <windows.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "shared/base/gdi_object_win32.h"
 #include "shared/framework/dialog.h"
 #include "shared/framework/worker.h"
+#include "update/core/cancellation.h"
 #include "update/core/renewal_layout.h"
 #include "update/core/update_config.h"
 #include "update/core/update_values.h"
@@ -37,9 +39,20 @@ class CRenewalDlg : public framework::CDialog {
   bool OnLButtonDown(UINT keys, POINT point) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool PreTranslateMessage(MSG* message) override;
+  // Every way of closing the window (close box, system menu, taskbar, Alt+F4, IDCANCEL) comes
+  // here.
+  void OnCancel() override;
 
  private:
   enum FontIndex { kButtonFont, kNoteFont, kSmallFont, kHeaderFont, kTitleFont, kFontCount };
+  // Where the update stands, as the worker's messages tell it.
+  enum class Phase {
+    kIdle,        // normal or failure view: no worker runs
+    kPreparing,   // downloading or checking: a close stops the worker first
+    kInstalling,  // the installer runs: a close is refused
+    kStopping,    // the worker was asked to stop; then kAfterStop happens
+  };
+  enum class AfterStop { kRestartHost, kOpenProductPage };
 
   void SettleUpdateValues();
   void AddAboutItem() const;
@@ -56,6 +69,10 @@ class CRenewalDlg : public framework::CDialog {
   RECT LogicalBox(double left, double top, double right, double bottom) const;
 
   void StartUpdate();
+  // Asks the worker to stop, then does `after`; false when the installation runs already.
+  bool StopUpdate(AfterStop after);
+  void OnWorkerStopped();
+  void OnManualDownload();
   void DeclineUpdate();
   void OpenProductPage() const;
   void OpenCustomerService();
@@ -75,6 +92,9 @@ class CRenewalDlg : public framework::CDialog {
   base::CBitmap m_headerPicture;
   bool m_serviceOpened = false;
   DWORD m_serviceOpenedAt = 0;
+  Phase m_phase = Phase::kIdle;
+  AfterStop m_afterStop = AfterStop::kRestartHost;
+  std::shared_ptr<CCancellation> m_cancellation;
   framework::CWorkerThread m_worker;
 };
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -10,9 +11,28 @@
 
 namespace update {
 
-bool FileExists(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+bool CLockedFile::Open(const std::wstring& path) {
+  Close();
+  m_handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return m_handle != INVALID_HANDLE_VALUE;
+}
+
+void CLockedFile::Close() {
+  if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+  m_handle = INVALID_HANDLE_VALUE;
+}
+
+int64_t CLockedFile::Size() const {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(m_handle, &size) ? size.QuadPart : -1;
+}
+
+int64_t CLockedFile::Read(void* buffer, int64_t count) {
+  DWORD got = 0;
+  DWORD chunk = static_cast<DWORD>(std::min<int64_t>(count, 1 << 30));
+  if (!ReadFile(m_handle, buffer, chunk, &got, nullptr)) return -1;
+  return got;
 }
 
 bool ReadProductVersion(const std::wstring& path, std::wstring* version) {
@@ -70,15 +90,18 @@ std::wstring ErrorText(DWORD error, HMODULE module) {
     length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                             error, 0, buffer, 512, nullptr);
   }
-  std::wstring text(buffer, length);
+  std::wstring text = ErrorKey(std::wstring(buffer, length));
+  return text.empty() ? L"Error " + std::to_wstring(error) : text;
+}
+
+std::wstring ErrorKey(std::wstring text) {
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }
-  // An INI key must not be empty, span lines or contain "=".
+  // An INI key must not span lines or contain "=".
   for (wchar_t& c : text) {
     if (c == L'\r' || c == L'\n' || c == L'=') c = L' ';
   }
-  if (text.empty()) text = L"Error " + std::to_wstring(error);
   if (text.size() > 255) text.resize(255);
   return text;
 }

@@ -1,27 +1,32 @@
 #include "update/win/update_worker.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
-#include <wininet.h>
 
 #include <vector>
 
+#include "shared/base/file.h"
 #include "shared/base/wide_text.h"
 #include "shared/framework/worker.h"
 #include "update/core/download_progress.h"
+#include "update/core/installer_check.h"
 #include "update/core/product_table.h"
 #include "update/update_messages.h"
-#include "update/win/internet_handle.h"
-#include "update/win/update_platform.h"
 
 namespace update {
 
 namespace {
 
+using base::ToU16;
 using base::ToWide;
 
 std::wstring InternetErrorText(DWORD error) {
   return ErrorText(error, GetModuleHandleW(L"wininet.dll"));
+}
+
+std::wstring FileErrorText() {
+  base::FileError error = base::LastFileError();
+  std::wstring text = ErrorKey(ToWide(error.message));
+  return text.empty() ? L"Error " + std::to_wstring(error.number) : text;
 }
 
 // -1 when the server did not announce a length.
@@ -46,114 +51,184 @@ DWORD StatusCode(HINTERNET request) {
 
 }  // namespace
 
-CUpdateWorker::CUpdateWorker(const UpdateValues& values, HWND window, HWND progress)
+CUpdateWorker::CUpdateWorker(const UpdateValues& values, HWND window,
+                             std::shared_ptr<CCancellation> cancellation)
     : m_values(values),
       m_installerPath(ToWide(InstallerPath(values))),
       m_temporaryPath(m_installerPath + L".Tmp"),
       m_errorFile(ToWide(ErrorFilePath(values))),
       m_window(window),
-      m_progress(progress) {
+      m_cancellation(std::move(cancellation)) {
   if (const ProductRow* row = FindProduct(values.productKey)) {
     m_installerName = ToWide(std::u16string(row->installerFile));
   }
 }
 
 void CUpdateWorker::Run() {
-  if (InstallerIsCurrent()) {
-    StepThroughPresentInstaller();
-  } else if (Download() != DownloadResult::kDone) {
+  CLockedFile installer;
+  Outcome outcome = Outcome::kReady;
+  if (HoldCurrentInstaller(&installer)) {
+    outcome = StepThroughPresentInstaller();
+  } else {
+    bool lengthKnown = false;
+    outcome = Download(&lengthKnown);
+    if (outcome == Outcome::kReady) outcome = HoldDownloadedInstaller(&installer, lengthKnown);
+  }
+  if (outcome != Outcome::kReady) return;
+  // The last moment a close can stop the update; from here the window refuses it.
+  if (!m_cancellation->Commit()) {
+    Stop();
     return;
   }
-  Install();
+  Post(WM_UPDATE_INSTALLING);
+  Install(&installer);
 }
 
-bool CUpdateWorker::InstallerIsCurrent() const {
+// An installer already in the work folder is used when it is the newest version and passes
+// the check; anything else is downloaded again.
+bool CUpdateWorker::HoldCurrentInstaller(CLockedFile* installer) const {
   std::wstring version;
-  return FileExists(m_installerPath) && ReadProductVersion(m_installerPath, &version) &&
-         version == ToWide(m_values.newestVersion);
+  if (!installer->Open(m_installerPath)) return false;
+  bool current =
+      ReadProductVersion(m_installerPath, &version) && version == ToWide(m_values.newestVersion) &&
+      CheckInstaller(
+          [installer](void* buffer, int64_t count) { return installer->Read(buffer, count); },
+          uint64_t(installer->Size()), m_values.installerDigest) == InstallerVerdict::kGood;
+  if (!current) installer->Close();
+  return current;
 }
 
-void CUpdateWorker::StepThroughPresentInstaller() const {
-  SendMessageW(m_progress, PBM_SETRANGE32, 0, kProgressRangeMax);
+CUpdateWorker::Outcome CUpdateWorker::StepThroughPresentInstaller() const {
   for (int position : {25, 50, 75, 100}) {
     SetProgress(position);
-    if (position < 100) Sleep(1000);
+    if (position < 100 && m_cancellation->WaitFor(std::chrono::seconds(1))) return Stop();
   }
+  return Outcome::kReady;
 }
 
-CUpdateWorker::DownloadResult CUpdateWorker::Download() const {
+CUpdateWorker::Outcome CUpdateWorker::Download(bool* lengthKnown) const {
+  if (m_cancellation->Requested()) return Stop();
+  const std::u16string temporary = ToU16(m_temporaryPath);
+  // A fresh file that only this download writes: whatever lay under its name goes first, and
+  // nobody else may write it while it is open.
+  base::RemoveFile(temporary);
+  base::CFile file;
+  Failure failure;
+  Outcome outcome = Outcome::kReady;
+  if (!file.CreateNew(temporary)) {
+    outcome = Outcome::kFailed;
+    failure = {L"FileError", FileErrorText()};
+  } else {
+    outcome = Transfer(&file, lengthKnown, &failure);
+    if (outcome == Outcome::kReady && !(file.Flush() && file.Close())) {
+      outcome = Outcome::kFailed;
+      failure = {L"FileError", FileErrorText()};
+    }
+    file.Close();
+    // Moved, not copied: the installer's name never holds a half-written file.
+    if (outcome == Outcome::kReady && !base::RenameReplacing(temporary, ToU16(m_installerPath))) {
+      outcome = Outcome::kFailed;
+      failure = {L"CopyError", L"Fail"};
+    }
+    // Gone before the window hears of the outcome.
+    if (outcome != Outcome::kReady) base::RemoveFile(temporary);
+  }
+  if (outcome == Outcome::kStopped) return Stop();
+  if (outcome == Outcome::kFailed) Fail(failure);
+  return outcome;
+}
+
+CUpdateWorker::Outcome CUpdateWorker::Transfer(base::CFile* file, bool* lengthKnown,
+                                               Failure* failure) const {
   CInternetHandle session(
       InternetOpenW(L"Update", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session.get()) {
-    Fail(L"IEError", InternetErrorText(GetLastError()));
-    return DownloadResult::kFailed;
+  if (!session.Get()) {
+    *failure = {L"IEError", InternetErrorText(GetLastError())};
+    return Outcome::kFailed;
   }
-  CInternetHandle transfer(InternetOpenUrlW(
-      session.get(), ToWide(m_values.installerUrl).c_str(), nullptr, 0,
+  // A close of the window cuts the transfer short: closing the session ends any call that
+  // waits on it or on the request it opened.
+  HINTERNET sessionHandle = session.Get();
+  if (!m_cancellation->SetAbort([sessionHandle] { InternetCloseHandle(sessionHandle); })) {
+    return Outcome::kStopped;
+  }
+  CInternetHandle transfer;
+  Outcome outcome = Receive(session.Get(), &transfer, file, lengthKnown, failure);
+  if (m_cancellation->ClearAbort()) {
+    transfer.Forget();
+    session.Forget();
+    return Outcome::kStopped;
+  }
+  return m_cancellation->Requested() ? Outcome::kStopped : outcome;
+}
+
+CUpdateWorker::Outcome CUpdateWorker::Receive(HINTERNET session, CInternetHandle* transfer,
+                                              base::CFile* file, bool* lengthKnown,
+                                              Failure* failure) const {
+  transfer->Reset(InternetOpenUrlW(
+      session, ToWide(m_values.installerUrl).c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 0));
-  if (!transfer.get()) {
-    Fail(L"IEError", InternetErrorText(GetLastError()));
-    return DownloadResult::kFailed;
+  if (!transfer->Get()) {
+    *failure = {L"IEError", InternetErrorText(GetLastError())};
+    return Outcome::kFailed;
   }
   // An error page is not an installer.
-  DWORD status = StatusCode(transfer.get());
+  DWORD status = StatusCode(transfer->Get());
   if (status >= 400) {
-    Fail(L"IEError", L"HTTP status " + std::to_wstring(status));
-    return DownloadResult::kFailed;
+    *failure = {L"IEError", L"HTTP status " + std::to_wstring(status)};
+    return Outcome::kFailed;
   }
-  int64_t length = ContentLength(transfer.get());
-
-  HANDLE file = CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    Fail(L"FileError", ErrorText(GetLastError()));
-    return DownloadResult::kFailed;
-  }
-  SendMessageW(m_progress, PBM_SETRANGE32, 0, kProgressRangeMax);
+  const int64_t length = ContentLength(transfer->Get());
+  *lengthKnown = length >= 0;
   std::vector<char> buffer(kDownloadReadSize);
   uint64_t received = 0;
-  const wchar_t* failedSection = nullptr;
-  std::wstring failure;
   for (;;) {
+    if (m_cancellation->Requested()) return Outcome::kStopped;
     DWORD got = 0;
-    if (!InternetReadFile(transfer.get(), buffer.data(), kDownloadReadSize, &got)) {
-      failedSection = L"IEError";
-      failure = InternetErrorText(GetLastError());
-      break;
+    if (!InternetReadFile(transfer->Get(), buffer.data(), kDownloadReadSize, &got)) {
+      *failure = {L"IEError", InternetErrorText(GetLastError())};
+      return Outcome::kFailed;
     }
     if (got == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(file, buffer.data(), got, &written, nullptr) || written != got) {
-      failedSection = L"FileError";
-      failure = ErrorText(GetLastError());
-      break;
+    if (!file->Write(buffer.data(), got)) {
+      *failure = {L"FileError", FileErrorText()};
+      return Outcome::kFailed;
     }
     received += got;
     SetProgress(DownloadPercent(received, length));
   }
-  // A connection that ends before the announced length is a broken transfer,
-  // not a smaller installer.
-  if (!failedSection && length >= 0 && received < static_cast<uint64_t>(length)) {
-    failedSection = L"IEError";
-    failure = InternetErrorText(ERROR_INTERNET_CONNECTION_RESET);
+  // A connection that ends before the announced length is a broken transfer, not a smaller
+  // installer.
+  if (length >= 0 && received != uint64_t(length)) {
+    *failure = {L"IEError", InternetErrorText(ERROR_INTERNET_CONNECTION_RESET)};
+    return Outcome::kFailed;
   }
-  CloseHandle(file);
-  if (failedSection) {
-    DeleteFileW(m_temporaryPath.c_str());
-    Fail(failedSection, failure);
-    return DownloadResult::kFailed;
-  }
-  BOOL copied = CopyFileW(m_temporaryPath.c_str(), m_installerPath.c_str(), FALSE);
-  DeleteFileW(m_temporaryPath.c_str());
-  if (!copied) {
-    // The window keeps its downloading view; its links still work.
-    WriteErrorEntry(m_errorFile, L"CopyError", L"Fail");
-    return DownloadResult::kCopyFailed;
-  }
-  return DownloadResult::kDone;
+  return Outcome::kReady;
 }
 
-void CUpdateWorker::Install() const {
+CUpdateWorker::Outcome CUpdateWorker::HoldDownloadedInstaller(CLockedFile* installer,
+                                                              bool lengthKnown) const {
+  InstallerVerdict verdict = InstallerVerdict::kUnreadable;
+  if (installer->Open(m_installerPath)) {
+    verdict = CheckInstaller(
+        [installer](void* buffer, int64_t count) { return installer->Read(buffer, count); },
+        uint64_t(installer->Size()), m_values.installerDigest);
+  }
+  if (verdict == InstallerVerdict::kGood) return Outcome::kReady;
+  // Nothing that failed the check stays where someone could start it by hand.
+  installer->Close();
+  base::RemoveFile(ToU16(m_installerPath));
+  // Without a length the transport cannot tell a cut answer from a whole one (an answer
+  // without its last chunk reads as complete); a program that ends early tells it here.
+  if (verdict == InstallerVerdict::kCut && !lengthKnown) {
+    Fail({L"IEError", InternetErrorText(ERROR_INTERNET_CONNECTION_RESET)});
+  } else {
+    Fail({L"IntegrityError", ErrorKey(ToWide(VerdictText(verdict)))});
+  }
+  return Outcome::kFailed;
+}
+
+void CUpdateWorker::Install(CLockedFile* installer) const {
   std::wstring parameters = ToWide(InstallerParameters(m_values));
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
@@ -162,13 +237,17 @@ void CUpdateWorker::Install() const {
   run.lpFile = m_installerPath.c_str();
   run.lpParameters = parameters.c_str();
   run.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&run)) {
-    Fail(L"InstallError", ErrorText(GetLastError()));
+  bool started = ShellExecuteExW(&run);
+  DWORD error = GetLastError();
+  // Once it runs, the system keeps the program's file from being changed.
+  installer->Close();
+  if (!started) {
+    Fail({L"InstallError", ErrorText(error)});
     return;
   }
-  // Wait for the process we started, then for any process of the same name
-  // (an installer may hand over to a copy of itself), so that even a very
-  // quick installer leads to the restart of the host.
+  // Wait for the process we started, then for any process of the same name (an installer may
+  // hand over to a copy of itself), so that even a very quick installer leads to the restart
+  // of the host.
   if (run.hProcess) {
     WaitForSingleObject(run.hProcess, INFINITE);
     CloseHandle(run.hProcess);
@@ -177,16 +256,25 @@ void CUpdateWorker::Install() const {
   SetProgress(100);
   OpenWithShell(ToWide(HostProgramPath(m_values, m_values.executableAfterUpdate)),
                 ToWide(m_values.hostArguments));
-  ExitProcess(0);
+  Post(WM_UPDATE_FINISHED);
+}
+
+void CUpdateWorker::Post(UINT message, WPARAM wParam) const {
+  framework::PostToWindow(m_window, message, wParam, 0);
 }
 
 void CUpdateWorker::SetProgress(int position) const {
-  SendMessageW(m_progress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  Post(WM_UPDATE_PROGRESS, static_cast<WPARAM>(position));
 }
 
-void CUpdateWorker::Fail(const wchar_t* section, const std::wstring& message) const {
-  WriteErrorEntry(m_errorFile, section, message);
-  framework::PostToWindow(m_window, WM_UPDATE_FAILED, 0, 0);
+void CUpdateWorker::Fail(const Failure& failure) const {
+  WriteErrorEntry(m_errorFile, failure.section, failure.key);
+  Post(WM_UPDATE_FAILED);
+}
+
+CUpdateWorker::Outcome CUpdateWorker::Stop() const {
+  Post(WM_UPDATE_STOPPED);
+  return Outcome::kStopped;
 }
 
 }  // namespace update
