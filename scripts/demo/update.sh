@@ -34,6 +34,8 @@ drive() { wine "$BIN/wintest-drive.exe" "$title" "$@"; }
 # it to end; this returns once the window is there.
 launch_update() {
   local scale=$1 path=$2 script=$update_dir/host-script.txt
+  # An installer left by the previous scene would be taken as current and not fetched.
+  rm -f "$update_dir/work/DraftixDraw.exe"
   printf 'start-update CurPath="%s" EXEName=DraftixHost.exe UpdateEXEName=DraftixHostNew.exe' "$host" >"$script"
   printf ' UpdateEXEDownUrl="http://127.0.0.1:%s%s"' "$port" "$path" >>"$script"
   printf ' UpdateInfo="修复了大图纸打印偏移的问题$$新增园林图块库 120 个$$优化启动速度$$"' >>"$script"
@@ -46,7 +48,6 @@ launch_update() {
 }
 
 for scale in 1 1.5; do
-  rm -f "$update_dir/work/DraftixDraw.exe"
   launch_update "$scale" /DraftixDraw.exe
   shot "update_normal_$scale"
   drive command 1000

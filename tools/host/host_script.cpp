@@ -64,17 +64,9 @@ std::u16string BuildLaunchMarkup(
 
 bool BuildUpdateLaunch(const std::vector<std::string>& arguments, UpdateLaunch* launch,
                        std::string* bad) {
-  std::map<std::string, std::u16string> given;
-  for (const std::string& argument : arguments) {
-    std::string key, value;
-    if (!SplitKeyValue(argument, key, value)) {
-      *bad = argument;
-      return false;
-    }
-    given[key] = base::Utf8ToUtf16(value);
-  }
   update::UpdateValues values;
-  std::u16string screenRate, curVer;
+  std::u16string screenRate, curVer, extra;
+  UpdateLaunch result;
   const std::map<std::string, std::u16string*> fields = {
       {"CurPath", &values.hostFolder},
       {"EXEName", &values.hostExecutable},
@@ -89,22 +81,18 @@ bool BuildUpdateLaunch(const std::vector<std::string>& arguments, UpdateLaunch* 
       {"UpdateInfoTitle", &values.notesTitle},
       {"Fileposition", &values.workFolder},
       {"LatestNewVer", &values.newestVersion},
+      {"Updater", &result.updater},
+      {"Description", &result.description},
+      {"Extra", &extra},
   };
-  UpdateLaunch result;
-  std::u16string extra;
-  for (const auto& [key, value] : given) {
-    if (auto field = fields.find(key); field != fields.end()) {
-      *field->second = value;
-    } else if (key == "Updater") {
-      result.updater = value;
-    } else if (key == "Description") {
-      result.description = value;
-    } else if (key == "Extra") {
-      extra = value;
-    } else {
-      *bad = key;
+  for (const std::string& argument : arguments) {
+    std::string key, value;
+    auto field = SplitKeyValue(argument, key, value) ? fields.find(key) : fields.end();
+    if (field == fields.end()) {
+      *bad = argument;
       return false;
     }
+    *field->second = base::Utf8ToUtf16(value);
   }
   result.commandLine = update::BuildUpdateCommandLine(values, screenRate, curVer) + extra;
   if (!result.description.empty()) result.descriptionTarget = update::UpdateDescriptionPath(values);

@@ -43,7 +43,7 @@ struct UpdateLaunch {
 // marker names (CurPath, EXEName, UpdateEXEName, UpdateEXEDownUrl, UpdateInfo, ScreenRate,
 // Htdfr, type, cmdline, CurVer, UpdateInfoTitle, Fileposition, LatestNewVer; missing ones are
 // empty), Updater, Description and Extra (text appended to the command line, such as
-// " NOAUTOAUPDATE"). False, with the offending argument in `bad`, for anything else.
+// " NOAUTOAUPDATE"). False, with the first other argument in `bad`, for anything else.
 bool BuildUpdateLaunch(const std::vector<std::string>& arguments, UpdateLaunch* launch,
                        std::string* bad);
 

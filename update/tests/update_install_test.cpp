@@ -367,7 +367,7 @@ TEST_F(UpdateInstall, ClosingDuringTheInstallIsRefused) {
   DWORD exitCode = 1;
   ASSERT_TRUE(UpdaterEnded(30000, &exitCode));
   EXPECT_EQ(exitCode, 0u);
-  EXPECT_FALSE(IsProcessRunning(L"DraftixDraw.exe"));
+  EXPECT_TRUE(ProgramsRunningBelow(m_work).empty());
   EXPECT_TRUE(Exists(m_host + L"\\installer-marker.txt"));
   ExpectHostRestartedAfterTheUpdate();
 }

@@ -1,5 +1,7 @@
 #include "update/tests/update_test_bed.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "shared/base/file.h"
 #include "shared/base/text.h"
 #include "shared/base/wide_text.h"
-#include "update/win/update_platform.h"
 
 namespace update::testing {
 
@@ -39,6 +40,28 @@ void SetDefaultValue(const wchar_t* key, const std::wstring& value) {
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramsRunningBelow(const std::wstring& folder) {
+  std::vector<std::string> running;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return running;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(process, 0, path, &length) &&
+        _wcsnicmp(path, (folder + L"\\").c_str(), folder.size() + 1) == 0) {
+      running.push_back(Utf8(std::wstring(path, length)));
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return running;
+}
 
 std::string Utf8(const std::wstring& text) {
   return base::Utf16ToUtf8(base::ToU16(text));
@@ -130,17 +153,17 @@ void CUpdateTestBed::SetUp() {
 }
 
 void CUpdateTestBed::TearDown() {
-  // Nothing a failed test left running may meet the next one.
+  // Nothing a test left running may meet the next one.
+  EXPECT_TRUE(UpdaterEnded(0)) << "the updater was left running";
   m_updater.Terminate();
   m_launcher.Terminate();
   for (int i = 0; i < 2; ++i) {
     if (!m_savedBrowsers[i].empty()) SetDefaultValue(kBrowserKeys[i], m_savedBrowsers[i]);
   }
   SetEnvironmentVariableW(L"DX_INSTALLER_SECONDS", nullptr);
-  EXPECT_FALSE(IsProcessRunning(L"Update.exe")) << "an updater was left running";
-  // An installer a failed test started ends by itself.
-  EXPECT_TRUE(WaitUntil([] { return !IsProcessRunning(L"DraftixDraw.exe"); }, 15000))
-      << "an installer was left running";
+  // An installer that a failing test started ends by itself.
+  EXPECT_TRUE(WaitUntil([&] { return ProgramsRunningBelow(m_root).empty(); }, 15000))
+      << "left running: " << ::testing::PrintToString(ProgramsRunningBelow(m_root));
 }
 
 std::wstring CUpdateTestBed::ServerUrl(const std::wstring& path) const {

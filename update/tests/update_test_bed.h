@@ -27,6 +27,8 @@ std::string ReadBytes(const std::wstring& path);
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+// The programs running from `folder` or below it.
+std::vector<std::string> ProgramsRunningBelow(const std::wstring& folder);
 // The lines of a text file written with CR LF.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -92,7 +92,7 @@ TEST(HostScript, UpdateLaunchBuildsTheHostsCommandLine) {
 
   for (const char* wrong : {"curpath=C:\\x", "NoEquals"}) {
     EXPECT_FALSE(BuildUpdateLaunch({"type=DraftixDraw", wrong}, &launch, &bad)) << wrong;
-    EXPECT_EQ(bad, std::string(wrong).substr(0, std::string(wrong).find('='))) << wrong;
+    EXPECT_EQ(bad, wrong);
   }
 }
 
