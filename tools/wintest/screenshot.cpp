@@ -32,7 +32,8 @@ bool FindPngEncoder(CLSID* clsid) {
 
 namespace {
 
-// A copy of the screen area of `window` (the whole screen when null).
+// A copy of the screen area of `window` (the whole screen when null), with whatever lies over
+// it: tests that read pixels keep other windows away (a ctest resource lock).
 base::CBitmap CopyScreenArea(HWND window, int* width, int* height) {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (window && !GetWindowRect(window, &area)) return base::CBitmap();
