@@ -358,7 +358,9 @@ void CRenewalDlg::StartUpdate() {
   SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETRANGE32, 0, kProgressRangeMax);
   SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, 0, 0);
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // Without a known product there is no installer name to download under.
+  // Without a known product there is no installer name to download under. A worker of an
+  // earlier try has posted its last message and is returning.
+  m_worker.Wait(10000);
   m_cancellation = std::make_shared<CCancellation>();
   if (!FindProduct(m_values.productKey) ||
       !m_worker.Start(
