@@ -6,7 +6,7 @@ namespace update {
 
 namespace {
 
-// Offsets in the image headers (the PE/COFF specification's layout).
+// Offsets in the image headers (Microsoft's PE/COFF layout).
 constexpr size_t kPeOffsetField = 0x3C;
 constexpr size_t kCoffHeaderSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
