@@ -10,7 +10,7 @@
 #include "shared/base/file.h"
 #include "shared/base/text.h"
 #include "shared/base/wide_text.h"
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace packaging_test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "packaging/tests/installer_test_support.h"
-#include "wintest/program_under_test.h"
+#include "tools/wintest/wintest/program_under_test.h"
 
 namespace {
 
