@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: installs prerequisites, builds the four configurations and
-# runs every test (native, sanitizers with fuzz corpora, Windows under Wine).
+# The test command: installs prerequisites, builds the configurations and runs
+# every test (native, sanitizers with fuzz corpora, ThreadSanitizer, Windows under Wine).
 # Ends with one summary line "N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,9 +45,27 @@ run_config() {
   count_ctest "$config" "$log"
 }
 
+# ThreadSanitizer: only the tests labelled tsan (code shared between threads) and what they
+# need are built in this configuration; a data race fails them.
+run_tsan() {
+  local log=$BUILD_ROOT/tsan-ctest.log targets
+  echo "== tsan: build"
+  if ! "$root/scripts/build.sh" tsan --target help >"$BUILD_ROOT/tsan-build.log" 2>&1 ||
+     ! targets=$(ctest --test-dir "$BUILD_ROOT/tsan" -L tsan -N | sed -nE 's/^ *Test +#[0-9]+: //p') ||
+     ! "$root/scripts/build.sh" tsan -j "$jobs" --target $targets >>"$BUILD_ROOT/tsan-build.log" 2>&1; then
+    tail -n 40 "$BUILD_ROOT/tsan-build.log"
+    failed=$((failed + 1)); failures+=("tsan: build failed"); return
+  fi
+  echo "== tsan: test"
+  ctest --test-dir "$BUILD_ROOT/tsan" -L tsan -j "$jobs" --output-on-failure >"$log" 2>&1
+  grep -E "tests passed|No tests were found" "$log"
+  count_ctest tsan "$log"
+}
+
 mkdir -p "$BUILD_ROOT"
 run_config native
 run_config sanitize
+run_tsan
 
 source "$root/scripts/wine-session.sh"
 trap wine_session_stop EXIT

@@ -161,15 +161,13 @@ bool CDirFilterList::OnItemChanged(const NMLISTVIEW& change) {
   const bool checked = IsStateChecked(change.uNewState);
   if (!m_rows.SetChecked(change.iItem, checked)) return false;
   SyncCheckBoxes();
-  return checked;
+  // Unchecking narrows the filter as much as checking widens it.
+  return true;
 }
 
-void CDirFilterList::OnClick(const NMITEMACTIVATE& click) {
-  if (m_editingRow >= 0) {
-    FinishEditing();
-    return;
-  }
-  if (click.iItem < 0 || click.iSubItem != 1) return;
+bool CDirFilterList::OnClick(const NMITEMACTIVATE& click) {
+  if (m_editingRow >= 0) return FinishEditing();
+  if (click.iItem < 0 || click.iSubItem != 1) return false;
   RECT cell{};
   ListView_GetSubItemRect(m_list, click.iItem, 1, LVIR_BOUNDS, &cell);
   RECT client;
@@ -181,13 +179,15 @@ void CDirFilterList::OnClick(const NMITEMACTIVATE& click) {
   SendMessageW(m_editor, CB_SETCURSEL, lstrcmpW(text, L"否") == 0 ? 1 : 0, 0);
   SetWindowPos(m_editor, HWND_TOP, cell.left, cell.top, width, 120, SWP_SHOWWINDOW);
   m_editingRow = click.iItem;
+  return false;
 }
 
-void CDirFilterList::FinishEditing() {
+bool CDirFilterList::FinishEditing() {
   const bool include = SendMessageW(m_editor, CB_GETCURSEL, 0, 0) != 1;
   ListView_SetItemText(m_list, m_editingRow, 1, const_cast<wchar_t*>(include ? L"是" : L"否"));
-  m_rows.SetIncludeSubfolders(m_editingRow, include);
+  const bool changed = m_rows.SetIncludeSubfolders(m_editingRow, include);
   HideEditor();
+  return changed;
 }
 
 void CDirFilterList::HideEditor() {

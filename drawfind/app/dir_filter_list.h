@@ -25,7 +25,7 @@ class CDirFilterList {
   bool CheckAllVolumes();
 
   // Notifications from list 1020.
-  void OnClick(const NMITEMACTIVATE& click);
+  bool OnClick(const NMITEMACTIVATE& click);     // true: filter changed
   bool OnItemChanged(const NMLISTVIEW& change);  // true: filter changed
   void ShowContextMenu();
   void HideEditor();
@@ -39,7 +39,8 @@ class CDirFilterList {
   bool AddDirectoryRow(const std::wstring& path, uint32_t recordKey);
   void InsertListRow(size_t row, const std::wstring& text, int icon);
   void SyncCheckBoxes();
-  void FinishEditing();
+  // Closes the in-place combo box and stores its choice; true when the flag changed.
+  bool FinishEditing();
 
   HWND m_dialog = nullptr;
   HWND m_list = nullptr;

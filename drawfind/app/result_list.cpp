@@ -8,16 +8,8 @@
 
 namespace {
 
-constexpr int kNoExtensionImage = 3;  // the system list's plain document image
 constexpr UINT kFirstShellCommand = 1;
 constexpr UINT kLastShellCommand = 0x7FFF;
-
-int SystemFileIcon(const std::wstring& path) {
-  SHFILEINFOW info{};
-  SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                 SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
-  return info.iIcon;
-}
 
 std::wstring TimeText(uint64_t fileTime) {
   FILETIME utc{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)}, local;
@@ -85,65 +77,23 @@ struct CContextMenuHook {
 
 }  // namespace
 
+int CShellIcons::IconOf(const std::u16string& fullPath) {
+  SHFILEINFOW info{};
+  SHGetFileInfoW(base::AsWide(fullPath), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                 SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+  return info.iIcon;
+}
+
 void CResultList::Attach(HWND dialog, drawfind::CDatabase* database, drawfind::CSearch* search,
                          int driveIcon, int folderIcon) {
   m_dialog = dialog;
-  m_database = database;
-  m_search = search;
-  m_driveIcon = driveIcon;
-  m_folderIcon = folderIcon;
-}
-
-int CResultList::FileIcon(uint8_t* file, const std::wstring& fullPath) {
-  using drawfind::FileRecord;
-  const uint32_t id = FileRecord::ExtensionId(file);
-  if (id == drawfind::kNoExtension) return kNoExtensionImage;
-  if (uint8_t* cache = FileRecord::IconCache(file)) {
-    int32_t icon;
-    memcpy(&icon, cache, sizeof icon);
-    if (icon == -1) {
-      icon = SystemFileIcon(fullPath);
-      memcpy(cache, &icon, sizeof icon);
-    }
-    return icon;
-  }
-  drawfind::CExtTable& extensions = m_database->exts();
-  if (extensions.Icon(id) == drawfind::kIconUnfetched)
-    extensions.SetIcon(id, SystemFileIcon(fullPath));
-  return extensions.Icon(id);
+  m_rows =
+      std::make_unique<drawfind::CResultRows>(database, search, &m_icons, driveIcon, folderIcon);
 }
 
 bool CResultList::Fill(int row) {
   if (row == m_cachedRow) return true;
-  bool isFolder = false;
-  uint8_t* record = m_search->ResultAt(static_cast<size_t>(row), &isFolder);
-  if (!record) return false;
-  using drawfind::FileRecord;
-  using drawfind::FolderRecord;
-  CRowCache cache;
-  cache.isFolder = isFolder;
-  uint32_t slot, recordNumber;
-  if (isFolder) {
-    const uint8_t* parent = m_database->FolderParent(record);
-    const uint32_t key = FolderRecord::Key(record);
-    slot = key >> 27;
-    recordNumber = key & drawfind::kRecordNumberMask;
-    cache.isVolumeRoot = parent == nullptr;
-    cache.name = base::ToWide(m_database->FolderName(record));
-    cache.folderPath = base::ToWide(m_database->FolderPath(parent));
-    cache.icon = cache.isVolumeRoot ? m_driveIcon : m_folderIcon;
-  } else {
-    const uint8_t* parent = m_database->FileParent(record);
-    slot = parent ? FolderRecord::Key(parent) >> 27 : 0;
-    recordNumber = FileRecord::RecordNumber(record);
-    cache.name = base::ToWide(m_database->FileName(record));
-    const uint32_t id = FileRecord::ExtensionId(record);
-    if (id != drawfind::kNoExtension) cache.extension = base::ToWide(m_database->exts().Text(id));
-    cache.folderPath = base::ToWide(m_database->FolderPath(parent));
-    cache.icon = FileIcon(record, cache.folderPath + cache.name);
-  }
-  drawfind::ReadFileDetails(m_database, slot, recordNumber, !isFolder, &cache.details);
-  m_cache = std::move(cache);
+  if (row < 0 || !m_rows || !m_rows->Read(static_cast<size_t>(row), &m_cache)) return false;
   m_cachedRow = row;
   return true;
 }
@@ -159,13 +109,13 @@ void CResultList::OnGetDisplayInfo(NMLVDISPINFOW& info) {
   if (!(item.mask & LVIF_TEXT)) return;
   switch (item.iSubItem) {
     case 0:
-      m_textBuffer = m_cache.name;
+      m_textBuffer = base::ToWide(m_cache.name);
       break;
     case 1:
-      m_textBuffer = m_cache.extension;
+      m_textBuffer = base::ToWide(m_cache.extension);
       break;
     case 2:
-      m_textBuffer = m_cache.folderPath;
+      m_textBuffer = base::ToWide(m_cache.folderPath);
       break;
     case 3:
       m_textBuffer = m_cache.isFolder ? L"" : base::ToWide(FormatFileSize(m_cache.details.size));
@@ -190,14 +140,12 @@ void CResultList::Open(int row, int column) {
   if (column > 2 || row < 0) return;
   m_cachedRow = -1;
   if (!Fill(row)) return;
-  if (column == 2) {
-    OpenPath(m_cache.folderPath);
-  } else if (m_cache.isVolumeRoot) {
-    OpenPath(m_cache.name);
-  } else if (!m_cache.isFolder && m_cache.extension.compare(0, 3, L"lnk") == 0) {
-    OpenShortcutTarget(m_cache.folderPath + m_cache.name);
+  std::u16string path;
+  if (!drawfind::ShellPathOfRow(m_cache, column == 2, &path)) return;
+  if (column != 2 && !m_cache.isFolder && m_cache.extension.compare(0, 3, u"lnk") == 0) {
+    OpenShortcutTarget(base::ToWide(path));
   } else {
-    OpenPath(m_cache.folderPath + m_cache.name);
+    OpenPath(base::ToWide(path));
   }
 }
 
@@ -207,15 +155,19 @@ void CResultList::ShowContextMenu(int row) {
   IShellFolder* desktop = nullptr;
   if (FAILED(SHGetDesktopFolder(&desktop))) return;
   PIDLIST_RELATIVE folderId = nullptr;
-  std::wstring itemName = m_cache.name;
-  HRESULT found;
-  if (m_cache.isVolumeRoot) {
+  std::wstring itemName = base::ToWide(m_cache.name);
+  std::u16string itemPath, folderPath;
+  HRESULT found = E_INVALIDARG;
+  if (!drawfind::ShellPathOfRow(m_cache, false, &itemPath)) {
+    // A name the volume holds that cannot be part of a path gets no menu.
+  } else if (m_cache.isVolumeRoot) {
     found = SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES,
                                        reinterpret_cast<PIDLIST_ABSOLUTE*>(&folderId));
     itemName += L'\\';
-  } else {
-    found = desktop->ParseDisplayName(m_dialog, nullptr, m_cache.folderPath.data(), nullptr,
-                                      &folderId, nullptr);
+  } else if (drawfind::ShellPathOfRow(m_cache, true, &folderPath)) {
+    std::wstring folder = base::ToWide(folderPath);
+    found =
+        desktop->ParseDisplayName(m_dialog, nullptr, folder.data(), nullptr, &folderId, nullptr);
   }
   IShellFolder* folder = nullptr;
   PIDLIST_RELATIVE itemId = nullptr;

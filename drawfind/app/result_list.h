@@ -5,10 +5,17 @@
 // The SDK headers below need windows.h first.
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 
-#include "drawfind/search/file_details.h"
+#include "drawfind/search/result_rows.h"
 #include "drawfind/search/search.h"
+
+// The shell's icon index of a normal file (small icon, by file attributes only).
+class CShellIcons : public drawfind::CIconSource {
+ public:
+  int IconOf(const std::u16string& fullPath) override;
+};
 
 class CResultList {
  public:
@@ -21,26 +28,13 @@ class CResultList {
   void Invalidate() { m_cachedRow = -1; }
 
  private:
-  // What the first column fetched for a row, reused by the other columns.
-  struct CRowCache {
-    drawfind::FileDetails details;
-    bool isFolder = false;
-    bool isVolumeRoot = false;
-    std::wstring name;       // as shown in column 0
-    std::wstring extension;  // files only
-    std::wstring folderPath;
-    int icon = 0;
-  };
-
   bool Fill(int row);
-  int FileIcon(uint8_t* file, const std::wstring& fullPath);
 
   HWND m_dialog = nullptr;
-  drawfind::CDatabase* m_database = nullptr;
-  drawfind::CSearch* m_search = nullptr;
-  int m_driveIcon = 0;
-  int m_folderIcon = 0;
+  CShellIcons m_icons;
+  std::unique_ptr<drawfind::CResultRows> m_rows;
+  // What the first column fetched for a row, reused by the other columns.
   int m_cachedRow = -1;
-  CRowCache m_cache;
+  drawfind::CResultRow m_cache;
   std::wstring m_textBuffer;  // keeps the text handed to the list alive
 };

@@ -28,6 +28,12 @@ bool CRowInfoVect::AddDirectoryRow(uint32_t recordKey) {
   return true;
 }
 
+bool CRowInfoVect::SetIncludeSubfolders(size_t row, bool include) {
+  if (row >= m_rows.size() || m_rows[row].includeSubfolders == include) return false;
+  m_rows[row].includeSubfolders = include;
+  return true;
+}
+
 bool CRowInfoVect::SetChecked(size_t row, bool checked) {
   if (row >= m_rows.size() || m_rows[row].checked == checked) return false;
   m_rows[row].checked = checked;

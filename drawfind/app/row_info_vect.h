@@ -26,7 +26,8 @@ class CRowInfoVect {
   // Stores a check box change; a newly checked row makes its volume
   // exclusive (see ApplyExclusivity). Returns true when the flag changed.
   bool SetChecked(size_t row, bool checked);
-  void SetIncludeSubfolders(size_t row, bool include) { m_rows[row].includeSubfolders = include; }
+  // True when the flag changed.
+  bool SetIncludeSubfolders(size_t row, bool include);
 
   // Removes a directory row; volume rows stay. True when a row went.
   bool RemoveDirectoryRow(size_t row);

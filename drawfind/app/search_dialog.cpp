@@ -123,9 +123,12 @@ INT_PTR CDrawfindDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       OnStartUpFinished(wParam != 0);
       return TRUE;
     case drawfind::WM_DRAWFIND_JOURNAL_SEARCH:
+      // Taken before searching: a change applied meanwhile asks for the next search.
+      m_monitor->applier().SearchTaken();
       Search(true);
       return TRUE;
     case drawfind::WM_DRAWFIND_JOURNAL_REDRAW:
+      m_monitor->applier().RedrawTaken();
       m_resultList.Invalidate();
       SendDlgItemMessageW(m_window, IDC_RESULT_LIST, LVM_REDRAWITEMS, wParam, lParam);
       return TRUE;
@@ -377,7 +380,9 @@ LRESULT CDrawfindDlg::OnNotify(const NMHDR& header) {
   if (header.idFrom == IDC_DIRECTORY_LIST) {
     switch (header.code) {
       case NM_CLICK:
-        m_directoryPanel.OnClick(reinterpret_cast<const NMITEMACTIVATE&>(header));
+        if (m_directoryPanel.OnClick(reinterpret_cast<const NMITEMACTIVATE&>(header))) {
+          Search(true);
+        }
         return 0;
       case NM_RCLICK:
         m_directoryPanel.ShowContextMenu();

@@ -39,25 +39,24 @@ class CWindowSearchView : public drawfind::CSearchView {
 };
 
 // What the journal readers need of the window. They run on their own
-// threads: searching and redrawing are handed to the window's thread.
+// threads: searching and redrawing are posted to the window's thread (the
+// applier posts each at most once until the window took it).
 class CWindowJournalView : public drawfind::CJournalView {
  public:
-  CWindowJournalView(HWND dialog, drawfind::CSearch* search) : m_dialog(dialog), m_search(search) {}
-  bool SearchesFolders() override { return m_search->searchFolders; }
-  bool SearchesFiles() override { return m_search->searchFiles; }
-  bool QueryMatchesName(const char16_t* name, size_t length) override {
-    return m_search->QueryMatchesName(name, length);
+  CWindowJournalView(HWND dialog, const drawfind::CSearch* search)
+      : m_dialog(dialog), m_search(search) {}
+  bool ChangeConcernsQuery(bool folder, const char16_t* name, size_t length) override {
+    return m_search->ChangeConcernsQuery(folder, name, length);
   }
-  void SearchForced() override {
-    PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_SEARCH, 0, 0);
-  }
-  void RedrawRows(int first, int last) override {
-    PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_REDRAW, first, last);
+  void PostSearch() override { PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_SEARCH, 0, 0); }
+  void PostRedraw() override {
+    PostMessageW(m_dialog, drawfind::WM_DRAWFIND_JOURNAL_REDRAW, 0, kRedrawnRows);
   }
 
  private:
+  static constexpr int kRedrawnRows = 100;  // rows 0 to 100 show the renamed folder's paths
   HWND m_dialog;
-  drawfind::CSearch* m_search;
+  const drawfind::CSearch* m_search;
 };
 
 // The expired-database question, owned by the search window.

@@ -1,6 +1,7 @@
 // The one growable private heap every container of the directory database draws from.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "drawfind/database/user_interface.h"
@@ -27,14 +28,15 @@ class CPrivateHeap {
   void Destroy();
 
   // Bytes currently held by live allocations (for memory figures).
-  size_t BytesInUse() const { return m_bytesInUse; }
+  size_t BytesInUse() const { return m_bytesInUse.load(std::memory_order_relaxed); }
 
  private:
   void ReportFailure(const char16_t* message, unsigned long code);
 
   CUserInterface* m_ui;
   void* m_handle = nullptr;
-  size_t m_bytesInUse = 0;
+  // Journal readers allocate on their own threads.
+  std::atomic<size_t> m_bytesInUse{0};
 };
 
 }  // namespace drawfind

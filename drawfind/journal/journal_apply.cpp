@@ -39,6 +39,11 @@ JournalAction DecideJournalAction(uint32_t reason) {
   return JournalAction::kNothing;
 }
 
+CJournalApplier::CJournalApplier(CDatabase* database, CJournalView* view)
+    : m_database(database), m_view(view) {
+  for (uint32_t& folder : m_renamedFolder) folder = kNullRef;
+}
+
 bool CJournalApplier::ApplyRecord(uint32_t slot, uint32_t attributes, uint32_t reason,
                                   uint64_t fileReference, uint64_t parentReference,
                                   const char16_t* name, uint32_t nameUnits) {
@@ -106,7 +111,7 @@ bool CJournalApplier::AddFolder(uint32_t slot, uint32_t number, uint32_t parentN
                                 bool renamed) {
   // A folder cannot lie in itself; such a record would make a parent loop.
   // The rename memory serves the one new name that follows its old name, added or not.
-  uint32_t remembered = renamed ? std::exchange(m_renamedFolder, kNullRef) : kNullRef;
+  uint32_t remembered = renamed ? std::exchange(m_renamedFolder[slot], kNullRef) : kNullRef;
   if (number == parentNumber) return false;
   CRecordMap& map = m_database->map();
   std::lock_guard<std::recursive_mutex> folderLock(m_database->folders().lock());
@@ -126,7 +131,7 @@ bool CJournalApplier::AddFolder(uint32_t slot, uint32_t number, uint32_t parentN
   if (!map.InsertOrReplace(key, reference) || !m_database->folders().Insert(record)) return false;
   uint32_t moveFrom = replaced != kNullRef ? replaced : remembered;
   if (moveFrom != kNullRef) Reparent(moveFrom, reference);
-  if (renamed && m_view) m_view->RedrawRows(0, 100);
+  if (renamed) RequestRedraw();
   return true;
 }
 
@@ -147,7 +152,7 @@ bool CJournalApplier::RemoveFolder(uint32_t slot, uint32_t number, const uint8_t
     FolderRecord::Write(probe, key, kNullRef, packed, length, nonAscii);
     removed = m_database->folders().Remove(probe);
   }
-  if (renamed) m_renamedFolder = old;
+  if (renamed) m_renamedFolder[slot] = old;
   return removed || old != kNullRef;
 }
 
@@ -212,9 +217,12 @@ void CJournalApplier::Reparent(uint32_t from, uint32_t to) {
 }
 
 void CJournalApplier::TellView(bool folder, const char16_t* name, uint32_t nameUnits) {
-  if (!m_view) return;
-  if (folder ? !m_view->SearchesFolders() : !m_view->SearchesFiles()) return;
-  if (m_view->QueryMatchesName(name, nameUnits)) m_view->SearchForced();
+  if (!m_view || !m_view->ChangeConcernsQuery(folder, name, nameUnits)) return;
+  if (!m_searchPending.exchange(true)) m_view->PostSearch();
+}
+
+void CJournalApplier::RequestRedraw() {
+  if (m_view && !m_redrawPending.exchange(true)) m_view->PostRedraw();
 }
 
 }  // namespace drawfind

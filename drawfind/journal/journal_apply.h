@@ -4,6 +4,7 @@
 // concerns what it shows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,17 +13,18 @@
 namespace drawfind {
 
 // What the search window does for the monitor. Called on the thread that applies records,
-// while it holds the database lock: the window thread must never wait for that lock.
+// while it holds the database lock: the window thread must never wait for that lock, so the
+// requests are posted, never sent.
 class CJournalView {
  public:
   virtual ~CJournalView() = default;
-  virtual bool SearchesFolders() = 0;
-  virtual bool SearchesFiles() = 0;
-  // Whether a full name (files with their extension) matches the current query.
-  virtual bool QueryMatchesName(const char16_t* name, size_t length) = 0;
-  virtual void SearchForced() = 0;
-  // Redraws rows first..last of the result list (shown paths change after a folder rename).
-  virtual void RedrawRows(int first, int last) = 0;
+  // Whether a change of a folder (or a file, with its extension) concerns what the window
+  // searches for.
+  virtual bool ChangeConcernsQuery(bool folder, const char16_t* name, size_t length) = 0;
+  // Asks the window to search again.
+  virtual void PostSearch() = 0;
+  // Asks the window to redraw rows 0 to 100 of the result list (shown paths changed).
+  virtual void PostRedraw() = 0;
 };
 
 enum class JournalAction {
@@ -39,12 +41,17 @@ JournalAction DecideJournalAction(uint32_t reason);
 class CJournalApplier {
  public:
   // `view` may be null (no window: the command-line tool, tests).
-  CJournalApplier(CDatabase* database, CJournalView* view) : m_database(database), m_view(view) {}
+  CJournalApplier(CDatabase* database, CJournalView* view);
 
   // Applies one record of volume `slot`; true when the database changed. Takes the list locks
   // it needs; the caller holds the database lock (or is alone, as the catch-up is).
   bool ApplyRecord(uint32_t slot, uint32_t attributes, uint32_t reason, uint64_t fileReference,
                    uint64_t parentReference, const char16_t* name, uint32_t nameUnits);
+
+  // The window took the posted request: the next change may post another. Until then changes
+  // post nothing, so a burst of changes makes one search (and one redraw), not one each.
+  void SearchTaken() { m_searchPending = false; }
+  void RedrawTaken() { m_redrawPending = false; }
 
   // Applies every record of one FSCTL_READ_USN_JOURNAL output (the 8-byte USN to continue
   // from, then USN_RECORD_V2 records), stopping at the first record that is cut short or
@@ -62,11 +69,15 @@ class CJournalApplier {
   // Every folder and file whose parent is `from` gets `to` (folder list lock held).
   void Reparent(uint32_t from, uint32_t to);
   void TellView(bool folder, const char16_t* name, uint32_t nameUnits);
+  void RequestRedraw();
 
   CDatabase* m_database;
   CJournalView* m_view;
-  // The folder record (pool reference) most recently taken out by a rename's old name.
-  uint32_t m_renamedFolder = kNullRef;
+  // Per volume, the folder record (pool reference) most recently taken out by a rename's old
+  // name: a rename split over two reads of one volume must not meet another volume's.
+  uint32_t m_renamedFolder[kVolumeSlots];
+  std::atomic<bool> m_searchPending{false};
+  std::atomic<bool> m_redrawPending{false};
 };
 
 }  // namespace drawfind

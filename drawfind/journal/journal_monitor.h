@@ -49,6 +49,9 @@ class CJournalMonitor {
   // Waits for every reader that was started (tests, the command-line tool).
   void JoinReaders();
 
+  // Applies the records; the window tells it when it took a posted request.
+  CJournalApplier& applier() { return m_applier; }
+
   // The readers' wait before reading: minimum + a random number modulo spread, in ms.
   void SetReaderDelay(uint32_t minimumMs, uint32_t spreadMs);
 

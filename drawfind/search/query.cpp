@@ -122,6 +122,9 @@ bool CQuery::Compile(const char16_t* text, size_t length, bool matchCase) {
                                  : AddPattern(term, stars, question);
     if (!ok) return false;
   }
+  // Terms of stars alone add no condition; when nothing else does, the query still has to list
+  // every name (one star matches any name) rather than run no matcher and list nothing.
+  if (anyTerm && Empty()) m_stars.push_back(CPattern(u"*"));
   return anyTerm;
 }
 
@@ -172,7 +175,7 @@ bool CQuery::AddFixed(const std::u16string& term) {
 }
 
 bool CQuery::AddPattern(const std::u16string& term, size_t stars, bool mixed) {
-  if (stars == term.size()) return true;  // only stars: matches every name
+  if (stars == term.size()) return true;  // only stars: no condition (see Compile)
   if (m_hasFixed && m_fixed.size() < term.size() - stars) return false;
   auto& list = mixed ? m_mixed : m_stars;
   list.insert(list.begin(), CPattern(term));

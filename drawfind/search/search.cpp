@@ -79,6 +79,8 @@ bool CSearch::PassesDirectoryFilter(const uint8_t* parent) const {
 bool CSearch::TakeExtensions(const std::u16string& text) {
   m_extensionCount = 0;
   bool anyToken = false;
+  // Journal readers add extensions (and move the table's arrays) under the file list lock.
+  std::lock_guard<std::recursive_mutex> hold(m_database->files().lock());
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && text[i] == u' ') ++i;
@@ -110,9 +112,19 @@ bool CSearch::PassesExtensions(const uint8_t* file) const {
 void CSearch::EmptyResults() {
   m_folderResults.Clear();
   m_fileResults.Clear();
-  m_lastQueries[0].Clear();
-  m_lastQueries[1].Clear();
+  for (int mode = 0; mode < 2; ++mode) {
+    m_lastQueries[mode].Clear();
+    m_lastExtensions[mode].clear();
+  }
   ShowCount();
+}
+
+void CSearch::Publish(const CQuery& query) {
+  std::lock_guard<std::mutex> hold(m_publishedLock);
+  m_published.query = query;
+  m_published.matchCase = matchCase;
+  m_published.searchFolders = searchFolders;
+  m_published.searchFiles = searchFiles;
 }
 
 CSearch::Matcher CSearch::Choose(const CQuery& query) const {
@@ -133,8 +145,10 @@ bool CSearch::Search(const std::u16string& nameText, const std::u16string& exten
   if (extensions.empty() && name == u"*?") {
     m_folderResults.Clear();
     m_fileResults.Clear();
-    m_lastQueries[0].Clear();
-    m_lastQueries[1].Clear();
+    for (int mode = 0; mode < 2; ++mode) {
+      m_lastQueries[mode].Clear();
+      m_lastExtensions[mode].clear();
+    }
     m_view->SetItemCount(0);
     m_view->ShowStatus(kSearchHint);
     m_view->FocusNameBox();
@@ -153,15 +167,18 @@ bool CSearch::Search(const std::u16string& nameText, const std::u16string& exten
     }
   }
   bool anyToken = TakeExtensions(extensions);
-  CQuery& query = m_queries[matchCase ? 0 : 1];
+  const int mode = matchCase ? 0 : 1;
+  CQuery& query = m_queries[mode];
   bool satisfiable = query.Compile(name, matchCase);
+  Publish(query);
   if (!satisfiable || (anyToken && m_extensionCount == 0) || !anyDirectory) {
     EmptyResults();
     return true;
   }
-  CQuery& last = m_lastQueries[matchCase ? 0 : 1];
-  if (!forced && query == last) return true;
+  CQuery& last = m_lastQueries[mode];
+  if (!forced && query == last && extensions == m_lastExtensions[mode]) return true;
   last = query;
+  m_lastExtensions[mode] = extensions;
   m_folderResults.Reset();
   m_fileResults.Reset();
   RunMatcher(query, Choose(query));
@@ -262,8 +279,12 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
         }
       }
       if (!passes) continue;
-      const uint8_t* parent = m_database->Folder(Record::Parent(record));
-      if (!PassesDirectoryFilter(parent)) continue;
+      // Parent links are read under the folder list lock, which the search holds whenever a
+      // directory filter is in force; without one they are not needed.
+      if (m_directoryFilterOn &&
+          !PassesDirectoryFilter(m_database->Folder(Record::Parent(record)))) {
+        continue;
+      }
       out.PushBack(record);
     }
   }
@@ -314,12 +335,20 @@ void CSearch::FilterResults(COutVector& results, const CFilterSettings& settings
 }
 
 bool CSearch::QueryMatchesName(const char16_t* name, size_t length) const {
-  const CQuery& query = m_queries[matchCase ? 0 : 1];
+  std::lock_guard<std::mutex> hold(m_publishedLock);
   std::u16string text(name, length);
-  if (!matchCase) {
+  if (!m_published.matchCase) {
     for (char16_t& c : text) c = FoldUnit(c);
   }
-  return query.MatchesAll(text.data(), text.size());
+  return m_published.query.MatchesAll(text.data(), text.size());
+}
+
+bool CSearch::ChangeConcernsQuery(bool folder, const char16_t* name, size_t length) const {
+  {
+    std::lock_guard<std::mutex> hold(m_publishedLock);
+    if (folder ? !m_published.searchFolders : !m_published.searchFiles) return false;
+  }
+  return QueryMatchesName(name, length);
 }
 
 }  // namespace drawfind

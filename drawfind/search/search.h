@@ -1,9 +1,15 @@
 // The search driver: compiles the name box into a query, runs the matcher its content selects
 // over the folder and file lists, and fills the two result vectors shown as one list (folder
 // results first, then file results).
+//
+// Threads: searches, the result vectors and the switches belong to the window's thread. Journal
+// readers change the lists on their own threads, so every pass holds its list lock, and they
+// ask whether a change concerns the query through ChangeConcernsQuery, which reads a copy of
+// the query under a lock of its own.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,8 +59,12 @@ class CSearch {
   // changed. Returns false when it stopped without touching the results.
   bool Search(const std::u16string& name, const std::u16string& extensions, bool forced);
 
-  // Whether a full name (with extension) concerns the current query (journal changes).
+  // Whether a full name (with extension) matches the current query, the one of the current
+  // match-case mode that the last search compiled. Any thread.
   bool QueryMatchesName(const char16_t* name, size_t length) const;
+  // The journal's test: a change of a folder (or file) concerns the window when folders (files)
+  // are searched and its full name matches the current query. Any thread.
+  bool ChangeConcernsQuery(bool folder, const char16_t* name, size_t length) const;
 
   size_t ResultCount() const { return m_folderResults.Count() + m_fileResults.Count(); }
   // Row r: a folder result below the folder count, else a file result.
@@ -83,6 +93,13 @@ class CSearch {
     bool includeSubfolders;
   };
   enum class Matcher { kNone, kFixed, kStar, kMixed, kPlain, kPlainAscii };
+  // What the journal readers test changes against, as the last search left it.
+  struct CPublishedQuery {
+    CQuery query;
+    bool matchCase = false;
+    bool searchFolders = true;
+    bool searchFiles = true;
+  };
 
   // Step 2; false when no row is checked.
   bool TakeDirectoryFilter();
@@ -94,6 +111,7 @@ class CSearch {
   void Pass(const CQuery& query, Matcher matcher);
   bool PassesExtensions(const uint8_t* file) const;
   void EmptyResults();
+  void Publish(const CQuery& query);
   // Keeps the entries of `results` whose details pass; folder records when !kFiles.
   template <bool kFiles>
   void FilterResults(COutVector& results, const CFilterSettings& settings,
@@ -103,6 +121,11 @@ class CSearch {
   CSearchView* m_view;
   CQuery m_queries[2];  // [0] as typed (match case on), [1] folded
   CQuery m_lastQueries[2];
+  // The extension text each mode's last search ran with: a new one runs the search even when
+  // the name's query stayed (report.doc -> report.docx).
+  std::u16string m_lastExtensions[2];
+  mutable std::mutex m_publishedLock;
+  CPublishedQuery m_published;
   CAsciiAutomaton m_automaton;
   CPairFilter m_pairFilter;
   COutVector m_folderResults;

@@ -56,10 +56,16 @@ void CFakeVolume::Record(uint32_t reason, const FakeEntry& entry) {
 
 bool CFakeVolume::Control(uint32_t code, const void* in, uint32_t inSize, void* out,
                           uint32_t outSize, uint32_t* bytesReturned, uint32_t* error) {
+  std::lock_guard<std::mutex> hold(m_lock);
   uint32_t ignored = 0;
   uint32_t* returned = bytesReturned ? bytesReturned : &ignored;
   *returned = 0;
   calls.push_back(code);
+  return Answer(code, in, inSize, out, outSize, returned, error);
+}
+
+bool CFakeVolume::Answer(uint32_t code, const void* in, uint32_t inSize, void* out,
+                         uint32_t outSize, uint32_t* returned, uint32_t* error) {
   auto* bytes = static_cast<uint8_t*>(out);
   switch (code) {
     case kFsctlGetNtfsVolumeData: {

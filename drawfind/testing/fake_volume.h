@@ -1,11 +1,14 @@
 // The volume every Drawfind test stands on: it enumerates a list of entries, keeps a change
 // journal of the records a test appends, answers file records with chosen details, and can be
 // told to have no journal, a journal being deleted, or failing reads. It records what it was
-// asked, so that tests can check the calls.
+// asked, so that tests can check the calls. Like a real device it may be asked from several
+// threads at once (journal readers and the window); tests change its fields while no thread
+// asks it.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,12 @@ class CFakeVolume : public CVolumeDevice {
   int64_t highUsn = 0;  // of the last enumeration
   CREATE_USN_JOURNAL_DATA created{};
   DELETE_USN_JOURNAL_DATA deleted{};
+
+ private:
+  bool Answer(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+              uint32_t* returned, uint32_t* error);
+
+  std::mutex m_lock;
 };
 
 }  // namespace drawfind::test

@@ -112,6 +112,43 @@ TEST_F(SearchWindow, TheDirectoryPanelRestrictsResults) {
   EXPECT_EQ(Type(L"plan").size(), 3u);
 }
 
+// Unchecking a row, or setting its include-subfolders cell to 否, searches again at once: the
+// list never shows results the panel no longer allows.
+TEST_F(SearchWindow, DirectoryPanelEditsRefreshTheList) {
+  ChooseTypeGroup(4);
+  EXPECT_EQ(Type(L"plan").size(), 3u);
+  SendMessageW(m_window, WM_COMMAND, ID_TOGGLE_DIRECTORY_PANEL, 0);
+  HWND directories = GetDlgItem(m_window, IDC_DIRECTORY_LIST);
+  auto shown = [&] {
+    wintest::Settle(m_window);
+    return SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0);
+  };
+  ASSERT_TRUE(wintest::ListViewSetCheck(directories, 0, false));
+  EXPECT_EQ(shown(), 0) << "unchecked: nothing may be listed";
+  ASSERT_TRUE(wintest::ListViewSetCheck(directories, 0, true));
+  EXPECT_EQ(shown(), 3);
+
+  // A click in the volume row's second cell opens the combo box; the next click closes it.
+  RECT header;
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageW(directories, LVM_GETHEADER, 0, 0)), &header);
+  auto click = [&](int x) {
+    const LPARAM at = MAKELPARAM(x, header.bottom - header.top + 8);
+    PostMessageW(directories, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(directories, WM_LBUTTONUP, 0, at);
+    wintest::Settle(m_window);
+  };
+  click(330);
+  HWND editor = GetDlgItem(m_window, 1021);
+  ASSERT_TRUE(IsWindowVisible(editor)) << "the in-place combo box";
+  SendMessageW(editor, CB_SETCURSEL, 1, 0);  // 否
+  click(30);
+  EXPECT_EQ(wintest::ListViewText(directories, 0, 1), L"否");
+  EXPECT_EQ(shown(), 0) << "every plan lies below a subfolder of D:";
+  wintest::Settle(m_window);
+  EXPECT_TRUE(wintest::SaveScreenshot(
+      m_window, wintest::ScreenshotFolder() + L"drawfind_directory_without_subfolders.png"));
+}
+
 TEST_F(SearchWindow, TheFilterPanelKeepsFilesOfTheChosenSize) {
   ChooseTypeGroup(4);
   EXPECT_GT(Type(L"?*").size(), 3u);

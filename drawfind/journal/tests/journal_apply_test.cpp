@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,20 +58,19 @@ TEST(JournalDecision, FirstMatchingRowDecides) {
 // Records what the monitor tells the window.
 class CRecordingView : public CJournalView {
  public:
-  bool SearchesFolders() override { return folders; }
-  bool SearchesFiles() override { return files; }
-  bool QueryMatchesName(const char16_t* name, size_t length) override {
+  bool ChangeConcernsQuery(bool folder, const char16_t* name, size_t length) override {
+    if (folder ? !folders : !files) return false;
     asked.push_back(base::Utf16ToUtf8(std::u16string(name, length)));
     return std::u16string(name, length).find(query) != std::u16string::npos;
   }
-  void SearchForced() override { ++searches; }
-  void RedrawRows(int first, int last) override { redraws.push_back({first, last}); }
+  void PostSearch() override { ++searches; }
+  void PostRedraw() override { ++redraws; }
 
   bool folders = true, files = true;
   std::u16string query = u"plan";
   std::vector<std::string> asked;
   int searches = 0;
-  std::vector<std::pair<int, int>> redraws;
+  int redraws = 0;
 };
 
 std::vector<FakeEntry> Tree() {
@@ -200,7 +200,7 @@ TEST(JournalApply, RenamedFolderMovesItsRecordsAndTheSaveFollows) {
   std::u16string old = u"Plans", renamed = u"Renamed";
   applier.ApplyRecord(3, kFileAttributeDirectory, kOld, 0x21, 0x20, old.data(), 5);
   applier.ApplyRecord(3, kFileAttributeDirectory, kNew | kClose, 0x21, 0x20, renamed.data(), 7);
-  EXPECT_EQ(f.view.redraws, (std::vector<std::pair<int, int>>{{0, 100}}));
+  EXPECT_EQ(f.view.redraws, 1);
   // The map names the new record, and nothing points at the old one any more.
   const uint8_t* folder = f.database.Folder(f.database.map().Find(MakeKey(3, 0x21))->value);
   EXPECT_EQ(f.database.FolderName(folder), u"Renamed");
@@ -281,6 +281,59 @@ TEST(JournalApply, SearchRunsAgainOnlyForChangesTheQueryMatches) {
     EXPECT_EQ(f.view.asked, c.asked) << c.what;
     EXPECT_EQ(f.view.searches, c.searches) << c.what;
   }
+}
+
+// A burst of matching changes asks the window once; only after it took the request (and while
+// it searches) does the next change ask again. Renames ask for one redraw the same way.
+TEST(JournalApply, ABurstOfChangesAsksForOneSearchAndOneRedraw) {
+  Fixture f;
+  CJournalApplier applier(&f.database, &f.view);
+  auto add = [&](uint32_t number, const std::u16string& name) {
+    applier.ApplyRecord(3, 0, kCreate | kClose, number, 0x21, name.data(),
+                        static_cast<uint32_t>(name.size()));
+  };
+  for (uint32_t i = 0; i < 50; ++i) add(0x100 + i, u"plan" + DecimalText(i) + u".dwg");
+  EXPECT_EQ(f.view.searches, 1);
+  applier.SearchTaken();
+  add(0x200, u"x.dwg");
+  EXPECT_EQ(f.view.searches, 1) << "a change the query does not match asks nothing";
+  add(0x201, u"plan again.dwg");
+  EXPECT_EQ(f.view.searches, 2);
+
+  std::u16string names[] = {u"Plans", u"Renamed", u"Old", u"Older"};
+  applier.ApplyRecord(3, kFileAttributeDirectory, kOld, 0x21, 0x20, names[0].data(), 5);
+  applier.ApplyRecord(3, kFileAttributeDirectory, kNew | kClose, 0x21, 0x20, names[1].data(), 7);
+  applier.ApplyRecord(3, kFileAttributeDirectory, kOld, 0x25, 0x20, names[2].data(), 3);
+  applier.ApplyRecord(3, kFileAttributeDirectory, kNew | kClose, 0x25, 0x20, names[3].data(), 5);
+  EXPECT_EQ(f.view.redraws, 1);
+  applier.RedrawTaken();
+  applier.ApplyRecord(3, kFileAttributeDirectory, kOld, 0x25, 0x20, names[3].data(), 5);
+  applier.ApplyRecord(3, kFileAttributeDirectory, kNew | kClose, 0x25, 0x20, names[2].data(), 3);
+  EXPECT_EQ(f.view.redraws, 2);
+}
+
+// Each volume remembers its own renamed folder: the old name read on D: and a new name on E:
+// in between do not move D:'s children under E:'s folder.
+TEST(JournalApply, RenameMemoryIsKeptPerVolume) {
+  CRecordingUi ui;
+  CDatabase database(&ui);
+  ASSERT_TRUE(database.OpenVolume(u'D', std::make_unique<CFakeVolume>(Tree())));
+  ASSERT_TRUE(database.OpenVolume(u'E', std::make_unique<CFakeVolume>(Tree())));
+  ASSERT_TRUE(database.exts().BuildFromScratch());
+  ASSERT_TRUE(database.Scan());
+  CJournalApplier applier(&database, nullptr);
+  std::u16string plans = u"Plans", other = u"Other", renamed = u"Renamed";
+  applier.ApplyRecord(3, kFileAttributeDirectory, kOld, 0x21, 0x20, plans.data(), 5);
+  applier.ApplyRecord(4, kFileAttributeDirectory, kOld, 0x25, 0x20, plans.data(), 5);
+  applier.ApplyRecord(4, kFileAttributeDirectory, kNew | kClose, 0x25, 0x20, other.data(), 5);
+  applier.ApplyRecord(3, kFileAttributeDirectory, kNew | kClose, 0x21, 0x20, renamed.data(), 7);
+  std::vector<std::string> paths = test::DatabasePaths(database);
+  auto has = [&](const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+  };
+  EXPECT_TRUE(has("D:\\Work\\Renamed\\a.dwg #34")) << ::testing::PrintToString(paths);
+  EXPECT_TRUE(has("E:\\Work\\Other\\Deeper\\deep.dwg #39"));
+  EXPECT_FALSE(has("E:\\Work\\Other\\a.dwg #34"));
 }
 
 TEST(JournalApply, ManyInsertsKeepTheListsSorted) {

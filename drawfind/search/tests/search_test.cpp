@@ -128,6 +128,31 @@ TEST_F(SearchTest, HintTrailingDotAndSkippedRepeats) {
   EXPECT_EQ(m_search.ResultCount(), 1u);
 }
 
+// A name of stars alone adds no condition of its own and lists every name (within the
+// extension filter), as one star matches any name.
+TEST_F(SearchTest, StarsAloneListEveryName) {
+  EXPECT_EQ(Run(u"*", u"dwg dxf"),
+            (Paths{u"D:\\Docs\\plan archive\\old plan.dwg", u"D:\\Work\\Plans\\plan.dwg",
+                   u"D:\\Work\\Plans\\Plan-B.dxf", u"D:\\Work\\plans.dwg", u"D:\\Work\\图纸.dwg"}));
+  EXPECT_TRUE(m_search.QueryMatchesName(u"x.dwg", 5));
+  Paths everything = Run(u"?*");
+  EXPECT_EQ(everything.size(), 16u) << "five folders with the volume root, eleven files";
+  EXPECT_EQ(Run(u"**"), everything);
+  EXPECT_EQ(Run(u"* plan", u"dwg"), Run(u"plan", u"dwg"));
+}
+
+// The search runs again whenever the text changed, also when only its extension part did and
+// the name's query stayed the same.
+TEST_F(SearchTest, ChangingOnlyTheExtensionSearchesAgain) {
+  m_search.Search(u"plan.dwg", u"", false);
+  EXPECT_EQ(Results(), (Paths{u"D:\\Docs\\plan archive\\old plan.dwg", u"D:\\Work\\Plans\\plan.dwg",
+                              u"D:\\Work\\plans.dwg"}));
+  m_search.Search(u"plan.dxf", u"", false);
+  EXPECT_EQ(Results(), (Paths{u"D:\\Work\\Plans\\Plan-B.dxf"}));
+  m_search.Search(u"plan", u"dwg", false);
+  EXPECT_EQ(Results().size(), 3u);
+}
+
 TEST_F(SearchTest, MatchCaseAndSwitches) {
   m_search.matchCase = true;
   EXPECT_EQ(Run(u"Plan"), (Paths{u"D:\\Work\\Plans\\", u"D:\\Work\\Plans\\Plan-B.dxf"}));
