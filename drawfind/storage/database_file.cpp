@@ -400,20 +400,29 @@ bool ReadHeader(const uint8_t* data, size_t size, StoredHeader* h) {
   return at == h->indexOffset;
 }
 
-// Whether the stored database is still current for the volumes as they are now.
-bool VolumesCurrent(const StoredHeader& h, CDatabase& database) {
+enum class Currency { kCurrent, kExpired, kUnfollowable };
+
+// Whether the stored database is still current for the volumes as they are now. A volume that
+// has no journal now, or had none when the database was saved (journal id 0), cannot be brought
+// up to date from a journal: the database is scanned again without asking, as often as that
+// stays so, rather than the expiry question coming back at every start.
+Currency StoredCurrency(const StoredHeader& h, CDatabase& database) {
+  Currency currency = Currency::kCurrent;
   for (uint32_t s = 0; s < kVolumeSlots; ++s) {
     CVolumeSlot& slot = database.slot(s);
     bool followed = slot.device && slot.journalOpen;
     uint64_t current = followed ? slot.journalId : 0;
     const StoredVolume& stored = h.volumes[s];
+    if ((slot.device && !followed) || (stored.inUse && stored.journalId == 0)) {
+      return Currency::kUnfollowable;
+    }
     if (!stored.inUse) {
-      if (current != 0) return false;
+      if (current != 0) currency = Currency::kExpired;
     } else if (!followed || stored.journalId != current || stored.nextUsn < slot.firstUsn) {
-      return false;
+      currency = Currency::kExpired;
     }
   }
-  return true;
+  return currency;
 }
 
 // A packed name is whole groups of marker, low byte, high byte for units of 128 and above,
@@ -729,7 +738,9 @@ LoadOutcome LoadDatabaseImage(const uint8_t* data, size_t size, CDatabase& datab
                               CExpiryPrompt* prompt) {
   StoredHeader h;
   if (!DatabaseEmpty(database) || !ReadHeader(data, size, &h)) return LoadOutcome::kRejected;
-  bool expired = !VolumesCurrent(h, database);
+  const Currency currency = StoredCurrency(h, database);
+  if (currency == Currency::kUnfollowable) return LoadOutcome::kRejected;
+  const bool expired = currency == Currency::kExpired;
   // Everything is checked before the person is asked: a damaged file is never offered.
   CImageCheck check(data, h);
   if (!check.Run()) return LoadOutcome::kRejected;

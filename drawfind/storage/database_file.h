@@ -65,7 +65,7 @@ std::u16string ExpiryPromptText(const CUtcHour& stored);
 
 enum class LoadOutcome {
   kLoaded,
-  kRejected,     // damaged, not ours, or for other volumes: the lists and map stay empty
+  kRejected,     // damaged, not ours, or for volumes without a journal: lists and map stay empty
   kRebuild,      // expired and the person chose Yes: the lists and map stay empty
   kOutOfMemory,  // the records were only partly added
 };
@@ -74,9 +74,10 @@ enum class LoadOutcome {
 // places the file records in one pass (taking them out again when one is damaged), asks about
 // an expired database, and places the folders and the record map. The database must be empty
 // and its extension table must already hold the stored extensions (every stored extension id
-// is checked against it). An expired image asks `prompt` (none: rebuild); No turns change
-// monitoring off for the run and loads. When loaded with monitoring on, every stored volume's
-// next USN becomes the slot's next USN.
+// is checked against it). An image for a volume that has no journal now, or had none when it
+// was saved, is rejected without a question (it cannot be brought up to date). An expired
+// image asks `prompt` (none: rebuild); No turns change monitoring off for the run and loads. When
+// loaded with monitoring on, every stored volume's next USN becomes the slot's next USN.
 LoadOutcome LoadDatabaseImage(const uint8_t* data, size_t size, CDatabase& database,
                               CExpiryPrompt* prompt);
 

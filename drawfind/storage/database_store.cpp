@@ -1,6 +1,9 @@
 #include "drawfind/storage/database_store.h"
 
+#include <vector>
+
 #include "drawfind/storage/ext_file.h"
+#include "drawfind/storage/pair_mark.h"
 #include "shared/base/file.h"
 
 namespace drawfind {
@@ -59,41 +62,88 @@ class CWholeFile {
   Failure m_failure = Failure::kNone;
 };
 
+enum class CopyOutcome { kCopied, kMismatch, kFailed };
+
+// Copies `from` into `to`'s replacement, left uncommitted, checking what it reads against the
+// stamp the save wrote.
+CopyOutcome CopyChecked(const std::u16string& from, const CContentStamp& wanted,
+                        const std::u16string& to, base::CAtomicFile* out) {
+  base::CFile in;
+  if (!in.OpenForReading(from)) {
+    return base::LastFileError().number == 2 ? CopyOutcome::kMismatch : CopyOutcome::kFailed;
+  }
+  if (!out->Begin(to)) return CopyOutcome::kFailed;
+  CContentHasher hasher;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    int64_t got = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()));
+    if (got < 0) return CopyOutcome::kFailed;
+    if (got == 0) break;
+    hasher.Add(buffer.data(), static_cast<size_t>(got));
+    if (!out->Write(buffer.data(), got)) return CopyOutcome::kFailed;
+  }
+  return hasher.Stamp() == wanted ? CopyOutcome::kCopied : CopyOutcome::kMismatch;
+}
+
 }  // namespace
 
 CDatabaseStore::CDatabaseStore(const std::u16string& folder)
     : m_database(folder + u"ntfsqs.db"),
       m_ext(folder + u"ext.db"),
       m_stagingDatabase(folder + u"ntfsqs_s.db"),
-      m_stagingExt(folder + u"ext_s.db") {}
+      m_stagingExt(folder + u"ext_s.db"),
+      m_pairMark(folder + u"ntfsqs_s.ok") {}
 
 bool CDatabaseStore::PromoteStagingCopies() {
   if (!base::FileExists(m_stagingDatabase) || !base::FileExists(m_stagingExt)) return false;
-  base::RemoveFile(m_database);
-  base::RemoveFile(m_ext);
-  return base::CopyFileNoOverwrite(m_stagingDatabase, m_database) &&
-         base::CopyFileNoOverwrite(m_stagingExt, m_ext);
+  std::string markBytes;
+  CContentStamp wantedDatabase, wantedExt;
+  if (!base::ReadWholeFile(m_pairMark, &markBytes, 4096)) return false;
+  base::CAtomicFile database, ext;
+  CopyOutcome copied = CopyOutcome::kFailed;
+  if (ReadPairMark(markBytes, &wantedDatabase, &wantedExt)) {
+    copied = CopyChecked(m_stagingDatabase, wantedDatabase, m_database, &database);
+    if (copied == CopyOutcome::kCopied) {
+      copied = CopyChecked(m_stagingExt, wantedExt, m_ext, &ext);
+    }
+  } else {
+    copied = CopyOutcome::kMismatch;
+  }
+  // A pair that is not what its mark says will never be: the live files stay in use.
+  if (copied == CopyOutcome::kMismatch) base::RemoveFile(m_pairMark);
+  if (copied != CopyOutcome::kCopied) return false;
+  if (!Step() || !database.Commit() || !Step()) return false;
+  if (!ext.Commit()) {
+    // A new database beside the old extension table must not load; the mark stays, so the
+    // next start promotes the pair again.
+    base::RemoveFile(m_database);
+    return false;
+  }
+  if (!Step() || !base::RemoveFile(m_pairMark)) return false;
+  if (Step()) base::RemoveFile(m_stagingDatabase);
+  if (Step()) base::RemoveFile(m_stagingExt);
+  return true;
 }
 
 bool CDatabaseStore::Save(CDatabase& database, const CUtcHour& now, CSaveCounts* counts) {
   if (database.monitoringOff) return false;
   std::lock_guard<std::recursive_mutex> hold(database.lock());
   CWriteMgr image(&database.heap());
-  if (!BuildDatabaseImage(database, now, &image, counts)) return false;
-  base::RemoveFile(m_stagingExt);
-  uint32_t error = 0;
-  if (!image.Write(m_stagingDatabase, &error)) {
-    base::RemoveFile(m_stagingDatabase);
+  CWriteMgr extImage(&database.heap());
+  if (!BuildDatabaseImage(database, now, &image, counts) ||
+      !BuildExtImage(database.exts(), &extImage)) {
     return false;
   }
-  CWriteMgr extImage(&database.heap());
-  if (!BuildExtImage(database.exts(), &extImage)) return false;
-  if (!extImage.Write(m_stagingExt, &error)) {
-    base::RemoveFile(m_stagingExt);
+  // From here until the new mark is written no staging pair counts.
+  if (!Step() || (base::FileExists(m_pairMark) && !base::RemoveFile(m_pairMark))) return false;
+  CContentStamp databaseStamp, extStamp;
+  uint32_t error = 0;
+  if (!Step() || !image.Write(m_stagingDatabase, &error, &databaseStamp) || !Step()) return false;
+  if (!extImage.Write(m_stagingExt, &error, &extStamp)) {
     database.ui()->ShowError(u"写入扩展名文件失败:" + DecimalText(error));
     return false;
   }
-  return true;
+  return Step() && base::WriteFileAtomically(m_pairMark, MakePairMark(databaseStamp, extStamp));
 }
 
 bool CDatabaseStore::LoadExtTable(CDatabase& database) {
@@ -125,8 +175,10 @@ LoadOutcome CDatabaseStore::LoadDatabase(CDatabase& database, CExpiryPrompt* pro
 
 LoadOutcome CDatabaseStore::Load(CDatabase& database, CExpiryPrompt* prompt) {
   // No stored database (the first start) is no error: the volumes are scanned without a word,
-  // as when ntfsqs.db cannot be opened. Only then is a missing ext.db worth a message.
-  if (!base::FileExists(m_database)) return LoadOutcome::kRejected;
+  // as when ntfsqs.db cannot be opened. Only then is a missing ext.db worth a message. A
+  // promotion still pending (its mark is there) may have replaced one live file and not the
+  // other: the volumes are scanned rather than the two loaded.
+  if (!base::FileExists(m_database) || base::FileExists(m_pairMark)) return LoadOutcome::kRejected;
   if (!LoadExtTable(database)) return LoadOutcome::kRejected;
   return LoadDatabase(database, prompt);
 }

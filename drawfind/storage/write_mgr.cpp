@@ -55,16 +55,20 @@ void CWriteMgr::Patch(uint32_t index, uint32_t value) {
   std::memcpy(m_pages[0]->data + 4 * index, &value, 4);
 }
 
-bool CWriteMgr::Write(const std::u16string& path, uint32_t* error) const {
+bool CWriteMgr::Write(const std::u16string& path, uint32_t* error, CContentStamp* stamp) const {
   base::CAtomicFile file;
+  CContentHasher hasher;
   bool written = file.Begin(path);
   for (uint32_t i = 0; written && i < m_pageCount; ++i) {
-    written = file.Write(m_pages[i]->data, kPageSize - m_pages[i]->freeBytes);
+    const uint32_t used = kPageSize - m_pages[i]->freeBytes;
+    hasher.Add(m_pages[i]->data, used);
+    written = file.Write(m_pages[i]->data, used);
   }
   if (!(written && file.Commit())) {
     *error = base::LastFileError().number;
     return false;
   }
+  if (stamp) *stamp = hasher.Stamp();
   return true;
 }
 

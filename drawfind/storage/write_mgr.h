@@ -7,6 +7,7 @@
 #include <string>
 
 #include "drawfind/database/private_heap.h"
+#include "drawfind/storage/pair_mark.h"
 
 namespace drawfind {
 
@@ -29,7 +30,8 @@ class CWriteMgr {
   void Patch(uint32_t index, uint32_t value);
   // Writes each page's used bytes to a new file that replaces `path` only once it is whole and
   // flushed; false and *error (a Windows error number) on failure, the old file left as it was.
-  bool Write(const std::u16string& path, uint32_t* error) const;
+  // `stamp`, when given, receives the size and hash of what was written.
+  bool Write(const std::u16string& path, uint32_t* error, CContentStamp* stamp = nullptr) const;
   // The bytes appended so far, in one piece (tests and tools).
   std::string Bytes() const;
 

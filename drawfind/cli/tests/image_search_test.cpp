@@ -264,9 +264,13 @@ TEST_F(ImageFixture, SavedDatabaseLoadsAndCatchesUpWithTheImage) {
   EXPECT_EQ(Sorted(Run(with({"search"}, with(volume, {"?*"})), &errors)), fresh);
   EXPECT_TRUE(Mentions(errors, "database loaded"));
 
-  // Damaged staging copies are promoted, rejected and scanned over.
+  // Staging copies that no complete save marked are not promoted: the live database loads.
   ASSERT_EQ(Shell("echo damaged > " + db + "/ntfsqs_s.db && echo damaged > " + db + "/ext_s.db"),
             0);
+  EXPECT_EQ(Sorted(Run(with({"search"}, with(volume, {"?*"})), &errors)), fresh);
+  EXPECT_TRUE(Mentions(errors, "database loaded"));
+  // Nor does a damaged live database: it is rejected and scanned over.
+  ASSERT_EQ(Shell("echo damaged > " + db + "/ntfsqs.db"), 0);
   EXPECT_EQ(Sorted(Run(with({"search"}, with(volume, {"?*"})), &errors)), fresh);
   EXPECT_TRUE(Mentions(errors, "database scanned"));
 }

@@ -1,12 +1,14 @@
 // The database loader over arbitrary bytes, with every volume slot open: whatever it accepts
 // must describe a tree that walks to volume roots, save again without losing a record, and
-// load back to the same paths. The same bytes also go through the extension table loader.
+// load back to the same paths. The same bytes also go through the extension table loader and
+// the reader of the staging pair's mark (a mark it accepts must be written back byte for byte).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "drawfind/storage/database_file.h"
 #include "drawfind/storage/ext_file.h"
+#include "drawfind/storage/pair_mark.h"
 #include "drawfind/testing/database_view.h"
 #include "drawfind/testing/fake_volume.h"
 
@@ -43,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CExtTable table(&heap);
     LoadExtImage(data, size, table);
   }
+  CContentStamp database, ext;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (ReadPairMark(text, &database, &ext) && MakePairMark(database, ext) != text) __builtin_trap();
   std::unique_ptr<CDatabase> first = OpenAll(&ui);
   CAnswerNo no;
   if (LoadDatabaseImage(data, size, *first, &no) != LoadOutcome::kLoaded) return 0;

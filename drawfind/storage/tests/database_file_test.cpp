@@ -13,8 +13,10 @@
 #include "drawfind/database/packed_name.h"
 #include "drawfind/storage/database_store.h"
 #include "drawfind/storage/ext_file.h"
+#include "drawfind/storage/pair_mark.h"
 #include "drawfind/testing/database_view.h"
 #include "drawfind/testing/fake_volume.h"
+#include "shared/base/file.h"
 
 namespace drawfind {
 namespace {
@@ -344,6 +346,43 @@ TEST(DatabaseFile, NewerJournalAsksAndNoKeepsTheDatabaseWithoutMonitoring) {
   EXPECT_EQ(LoadInto(h, image, ext), LoadOutcome::kLoaded);
 }
 
+// A volume without a journal cannot be brought up to date: a database stored while it had none
+// (or while its journal could not be read), or one for a volume that has none now, is scanned
+// again without a question, however often that happens.
+TEST(DatabaseFile, VolumesWithoutAJournalAreScannedWithoutAsking) {
+  auto broken = [](CFakeVolume& v) { v.journalState = CFakeVolume::Journal::kBroken; };
+  auto image = [](void (*change)(CFakeVolume&), bool readerFailed) {
+    Fixture f;
+    f.Open(u'D', PlanTree(), change);
+    EXPECT_TRUE(f.database.exts().BuildFromScratch());
+    EXPECT_TRUE(f.Scan());
+    if (readerFailed) f.database.slot(3).journalOpen = false;  // as a failed journal read leaves it
+    return std::pair{f.Save(), f.SaveExt()};
+  };
+  struct Case {
+    const char* what;
+    void (*saved)(CFakeVolume&);
+    bool readerFailed;
+    void (*now)(CFakeVolume&);
+  } cases[] = {
+      {"no journal then or now", broken, false, broken},
+      {"no journal then, one now", broken, false, nullptr},
+      {"a journal then, none now", nullptr, false, broken},
+      {"the journal could not be read then", nullptr, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto [stored, ext] = image(c.saved, c.readerFailed);
+    for (int start = 0; start < 2; ++start) {
+      Fixture g;
+      g.Open(u'D', PlanTree(), c.now);
+      CAnswer answer(false);
+      EXPECT_EQ(LoadInto(g, stored, ext, &answer), LoadOutcome::kRejected) << c.what;
+      EXPECT_EQ(answer.asked, 0) << c.what;
+      EXPECT_FALSE(g.database.monitoringOff) << c.what;
+    }
+  }
+}
+
 TEST(DatabaseFile, SaveLeavesOutWhatCouldNotBeLoadedBack) {
   Fixture f;
   f.Open(u'D', PlanTree());
@@ -466,6 +505,7 @@ class StoreTest : public ::testing::Test {
   }
 
   std::filesystem::path m_folder;
+  CSaveCounts m_counts;
 };
 
 TEST_F(StoreTest, SavePromoteLoad) {
@@ -476,11 +516,15 @@ TEST_F(StoreTest, SavePromoteLoad) {
   CDatabaseStore store(Folder());
   CSaveCounts counts;
   ASSERT_TRUE(store.Save(f.database, kSavedAt, &counts));
-  EXPECT_TRUE(std::filesystem::exists(Path("ntfsqs_s.db")));
   EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs.db")));
+  const std::string staged = ReadFile("ntfsqs_s.db"), stagedExt = ReadFile("ext_s.db");
+  EXPECT_EQ(ReadFile("ntfsqs_s.ok").size(), 40u);
   ASSERT_TRUE(store.PromoteStagingCopies());
-  EXPECT_EQ(ReadFile("ntfsqs.db"), ReadFile("ntfsqs_s.db"));
-  EXPECT_EQ(ReadFile("ext.db"), ReadFile("ext_s.db"));
+  EXPECT_EQ(ReadFile("ntfsqs.db"), staged);
+  EXPECT_EQ(ReadFile("ext.db"), stagedExt);
+  for (const char* gone : {"ntfsqs_s.db", "ext_s.db", "ntfsqs_s.ok"}) {
+    EXPECT_FALSE(std::filesystem::exists(Path(gone))) << gone;
+  }
 
   Fixture g;
   g.Open(u'C', RichTree());
@@ -490,18 +534,31 @@ TEST_F(StoreTest, SavePromoteLoad) {
   EXPECT_TRUE(g.ui.errors.empty());
 }
 
-TEST_F(StoreTest, StagingDatabaseAloneIsNotPromoted) {
-  WriteFile("ntfsqs_s.db", "new");
+// Staging copies are promoted only with a mark that names exactly them.
+TEST_F(StoreTest, OnlyAMarkedPairIsPromoted) {
+  auto stamp = [](const std::string& bytes) {
+    CContentHasher hasher;
+    hasher.Add(bytes.data(), bytes.size());
+    return hasher.Stamp();
+  };
   WriteFile("ntfsqs.db", "live");
   WriteFile("ext.db", "live ext");
+  WriteFile("ntfsqs_s.db", "new");
+  WriteFile("ntfsqs_s.ok", MakePairMark(stamp("new"), stamp("new ext")));
   CDatabaseStore store(Folder());
-  EXPECT_FALSE(store.PromoteStagingCopies());
-  EXPECT_EQ(ReadFile("ntfsqs.db"), "live");
+  EXPECT_FALSE(store.PromoteStagingCopies()) << "ext_s.db is missing";
+  WriteFile("ext_s.db", "new ext, cut");
+  EXPECT_FALSE(store.PromoteStagingCopies()) << "ext_s.db is not what the mark says";
+  EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs_s.ok"))) << "a mismatched mark goes";
   WriteFile("ext_s.db", "new ext");
+  EXPECT_FALSE(store.PromoteStagingCopies()) << "no mark";
+  EXPECT_EQ(ReadFile("ntfsqs.db"), "live");
+  EXPECT_EQ(ReadFile("ext.db"), "live ext");
+  WriteFile("ntfsqs_s.ok", MakePairMark(stamp("new"), stamp("new ext")));
   EXPECT_TRUE(store.PromoteStagingCopies());
   EXPECT_EQ(ReadFile("ntfsqs.db"), "new");
   EXPECT_EQ(ReadFile("ext.db"), "new ext");
-  EXPECT_EQ(ReadFile("ntfsqs_s.db"), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs_s.db")));
 }
 
 TEST_F(StoreTest, MissingOrShortFilesFailWithTheirMessages) {
@@ -530,12 +587,107 @@ TEST_F(StoreTest, NothingIsSavedWithMonitoringOffAndAFailedSaveLeavesNoPair) {
   EXPECT_FALSE(CDatabaseStore(Folder()).Save(f.database, kSavedAt, &counts));
   EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs_s.db")));
   f.database.monitoringOff = false;
-  // An older pair is there; the database file cannot be written (a folder is in the way).
-  WriteFile("ext_s.db", "old ext");
+  // A complete older pair is there; the new database file cannot take its place (a folder is
+  // in the way): the old pair's mark is gone, and nothing is promoted.
+  ASSERT_TRUE(CDatabaseStore(Folder()).Save(f.database, kSavedAt, &counts));
+  std::filesystem::remove(Path("ntfsqs_s.db"));
   std::filesystem::create_directory(Path("ntfsqs_s.db"));
   EXPECT_FALSE(CDatabaseStore(Folder()).Save(f.database, kSavedAt, &counts));
-  EXPECT_FALSE(std::filesystem::exists(Path("ext_s.db")));
+  EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs_s.ok")));
   EXPECT_FALSE(CDatabaseStore(Folder()).PromoteStagingCopies());
+  EXPECT_FALSE(std::filesystem::exists(Path("ntfsqs.db")));
+}
+
+// A save, or the promotion at the next start, ended at any point (between files, or part way
+// through a file as a full disk or a crash would): the start after it loads either the old or
+// the new database, never a damaged or mixed one, and asks nothing.
+TEST_F(StoreTest, CuttingASaveOrAPromotionAnywhereLeavesTheOldOrTheNewDatabase) {
+  Fixture older;
+  older.Open(u'C', PlanTree());
+  ASSERT_TRUE(older.database.exts().BuildFromScratch());
+  ASSERT_TRUE(older.Scan());
+  Fixture newer;
+  newer.Open(u'C', RichTree());
+  ASSERT_TRUE(newer.database.exts().BuildFromScratch());
+  ASSERT_TRUE(newer.Scan());
+  const std::vector<std::string> olderPaths = test::DatabasePaths(older.database);
+  const std::vector<std::string> newerPaths = test::DatabasePaths(newer.database);
+  // A tree on C: as the next start sees it; both databases are current for it.
+  auto start = [&](int* prompts) {
+    CDatabaseStore store(Folder());
+    store.PromoteStagingCopies();
+    Fixture next;
+    next.Open(u'C', PlanTree());
+    CAnswer answer(true);
+    LoadOutcome outcome = store.Load(next.database, &answer);
+    *prompts += answer.asked;
+    return outcome == LoadOutcome::kLoaded ? test::DatabasePaths(next.database)
+                                           : std::vector<std::string>{"not loaded"};
+  };
+  auto reset = [&] {
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder);
+    CDatabaseStore store(Folder());
+    ASSERT_TRUE(store.Save(older.database, kSavedAt, &m_counts));
+    ASSERT_TRUE(store.PromoteStagingCopies());
+  };
+  auto check = [&](const std::string& what) {
+    int prompts = 0;
+    std::vector<std::string> first = start(&prompts), second = start(&prompts);
+    EXPECT_TRUE(first == olderPaths || first == newerPaths) << what;
+    EXPECT_EQ(second, first) << what << ": the next start loads the same database";
+    EXPECT_EQ(prompts, 0) << what;
+  };
+
+  // Cut between files: the save stops before its k-th file operation.
+  for (int stopAt = 0;; ++stopAt) {
+    reset();
+    CDatabaseStore store(Folder());
+    int steps = 0;
+    store.SetStepHookForTesting([&] { return steps++ < stopAt; });
+    bool saved = store.Save(newer.database, kSavedAt, &m_counts);
+    check("save stopped before step " + std::to_string(stopAt));
+    if (saved) break;
+  }
+  // Cut part way through a file: the disk takes only so many bytes. The files are written in
+  // the order ntfsqs_s.db, ext_s.db, mark (a promotion: ntfsqs.db, ext.db); cuts fall at the
+  // start, just after it, in the middle and at the last byte of each.
+  CWriteMgr image(&newer.database.heap()), extImage(&newer.database.heap());
+  ASSERT_TRUE(BuildDatabaseImage(newer.database, kSavedAt, &image, &m_counts));
+  ASSERT_TRUE(BuildExtImage(newer.database.exts(), &extImage));
+  std::vector<int64_t> budgets;
+  int64_t at = 0;
+  for (int64_t size :
+       {static_cast<int64_t>(image.Total()), static_cast<int64_t>(extImage.Total()), int64_t{40}}) {
+    for (int64_t into : {int64_t{0}, int64_t{1}, size / 2, size - 1}) budgets.push_back(at + into);
+    at += size;
+  }
+  for (int64_t budget : budgets) {
+    reset();
+    base::SetWriteBudgetForTesting(budget);
+    CDatabaseStore(Folder()).Save(newer.database, kSavedAt, &m_counts);
+    base::SetWriteBudgetForTesting(-1);
+    check("save cut after " + std::to_string(budget) + " bytes");
+  }
+  // The promotion of a complete new pair, cut between files and part way through a file.
+  for (int stopAt = 0;; ++stopAt) {
+    reset();
+    ASSERT_TRUE(CDatabaseStore(Folder()).Save(newer.database, kSavedAt, &m_counts));
+    CDatabaseStore store(Folder());
+    int steps = 0;
+    store.SetStepHookForTesting([&] { return steps++ < stopAt; });
+    bool promoted = store.PromoteStagingCopies();
+    check("promotion stopped before step " + std::to_string(stopAt));
+    if (promoted && steps <= stopAt) break;
+  }
+  for (int64_t budget : budgets) {
+    reset();
+    ASSERT_TRUE(CDatabaseStore(Folder()).Save(newer.database, kSavedAt, &m_counts));
+    base::SetWriteBudgetForTesting(budget);
+    CDatabaseStore(Folder()).PromoteStagingCopies();
+    base::SetWriteBudgetForTesting(-1);
+    check("promotion cut after " + std::to_string(budget) + " bytes");
+  }
 }
 
 }  // namespace

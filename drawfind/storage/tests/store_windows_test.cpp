@@ -1,6 +1,6 @@
-// The database files through the Win32 side of the platform layer: saving into the staging copies,
-// promoting them with the staging copies kept, loading back, and the messages of a missing
-// extension table.
+// The database files through the Win32 side of the platform layer: saving into the marked
+// staging pair, promoting it (the staging copies and the mark go), loading back, and the
+// messages of a missing extension table.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,7 +33,8 @@ class WindowsStore : public ::testing::Test {
     CreateDirectoryW(reinterpret_cast<const wchar_t*>(m_folder.c_str()), nullptr);
   }
   void TearDown() override {
-    for (const char16_t* name : {u"ntfsqs.db", u"ext.db", u"ntfsqs_s.db", u"ext_s.db"}) {
+    for (const char16_t* name :
+         {u"ntfsqs.db", u"ext.db", u"ntfsqs_s.db", u"ext_s.db", u"ntfsqs_s.ok"}) {
       base::RemoveFile(m_folder + name);
     }
     RemoveDirectoryW(reinterpret_cast<const wchar_t*>(m_folder.c_str()));
@@ -51,8 +52,11 @@ TEST_F(WindowsStore, SavePromoteLoad) {
   ASSERT_TRUE(store.Save(saved));
   EXPECT_FALSE(base::FileExists(store.DatabasePath()));
   ASSERT_TRUE(store.PromoteStagingCopies());
-  EXPECT_TRUE(base::FileExists(store.StagingDatabasePath()));
-  EXPECT_TRUE(base::FileExists(store.StagingExtPath()));
+  EXPECT_TRUE(base::FileExists(store.DatabasePath()));
+  EXPECT_TRUE(base::FileExists(store.ExtPath()));
+  EXPECT_FALSE(base::FileExists(store.StagingDatabasePath()));
+  EXPECT_FALSE(base::FileExists(store.StagingExtPath()));
+  EXPECT_FALSE(base::FileExists(store.PairMarkPath()));
 
   CDatabase loaded(&ui);
   ASSERT_TRUE(loaded.OpenVolume(u'D', std::make_unique<test::CFakeVolume>(Tree())));
