@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawfind/app/window_interface.h"
+#include "drawfind/database/collation_resource_win32.h"
 #include "drawfind/res/resource.h"
 
 namespace {
@@ -166,6 +167,10 @@ void CDrawfindDlg::OnInitDialog() {
   SendDlgItemMessageW(m_window, IDC_NAME_BOX, EM_LIMITTEXT, 1024, 0);
   SendDlgItemMessageW(m_window, IDC_EXTENSION_BOX, EM_LIMITTEXT, 512, 0);
   SetDlgItemTextW(m_window, IDC_EXTENSION_BOX, kDefaultExtensions);
+
+  // Names sort in pinyin order by the program's resource "ZISORT"; without it (never in a
+  // whole build) they would sort by code unit.
+  drawfind::LoadCollationTableResource();
 
   // The menu bar goes; the menu itself stays and keeps the options' state.
   m_menu = GetMenu(m_window);

@@ -7,8 +7,13 @@
 #include "drawfind/cli/cli_options.h"
 #include "drawfind/cli/command_line.h"
 #include "drawfind/cli/search_command.h"
+#include "drawfind/database/collation_resource_win32.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // As the program does: the collation table is the executable's resource "ZISORT".
+  drawfind::LoadCollationTableResource();
+#endif
   std::vector<std::string> args = drawfind::CommandLineArguments(argc, argv);
   drawfind::CliOptions options;
   std::string error;

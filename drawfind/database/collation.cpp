@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "drawfind/database/collation_table.h"
 #include "drawfind/database/packed_name.h"
 
 namespace drawfind {
 
 namespace {
-const uint8_t* g_ranks = kZisortTable;
+const uint8_t* g_ranks = BuiltInCollationTable();
 constexpr uint16_t kRanks = 20896;  // ranks 0 .. 20,895; the six others are unranked
 }  // namespace
 
@@ -17,6 +18,7 @@ void SetCollationTable(const uint8_t* littleEndianRanks) {
 
 uint16_t CollationRank(char16_t c) {
   if (c < kFirstRanked || c > kLastRanked) return kUnranked;
+  if (!g_ranks) return static_cast<uint16_t>(c - kFirstRanked);
   size_t i = static_cast<size_t>(c - kFirstRanked) * 2;
   return static_cast<uint16_t>(g_ranks[i] | (g_ranks[i + 1] << 8));
 }

@@ -13,11 +13,10 @@ constexpr size_t kRankCount = kLastRanked - kFirstRanked + 1;  // 20,902
 constexpr size_t kRankTableBytes = kRankCount * 2;             // 41,804
 constexpr uint16_t kUnranked = 0xFFFF;
 
-// The table built into the program: kRankTableBytes little-endian 16-bit ranks.
-extern const uint8_t kZisortTable[kRankTableBytes];
-
-// Points the collation at another copy of the table (the program's "ZISORT" resource 107).
-// The bytes must stay valid for the life of the process.
+// Points the collation at the table: kRankTableBytes little-endian 16-bit ranks that stay valid
+// for the life of the process. The program takes them from its resource "ZISORT" 107 when its
+// window starts (collation_resource_win32.h); native builds compile the table in and start
+// with it. Without a table, ideographs compare by code unit.
 void SetCollationTable(const uint8_t* littleEndianRanks);
 uint16_t CollationRank(char16_t c);
 

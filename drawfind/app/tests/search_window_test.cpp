@@ -89,6 +89,15 @@ TEST_F(SearchWindow, TypeGroupsSwitchTheExtensionFilter) {
   EXPECT_EQ(StatusText(m_window).rfind(L"请输入文件名。", 0), 0u);
 }
 
+// The list is in name order, and Chinese names sort by pinyin: the collation table is the
+// program's resource "ZISORT".
+TEST_F(SearchWindow, ChineseNamesSortByPinyin) {
+  ChooseTypeGroup(4);
+  ASSERT_EQ(Type(L"?.txt").size(), 2u);
+  EXPECT_EQ(ItemText(m_list, 0, 0), L"阿.txt");
+  EXPECT_EQ(ItemText(m_list, 1, 0), L"爱.txt");
+}
+
 TEST_F(SearchWindow, SizeAndTimeColumnsComeFromTheFileRecords) {
   ChooseTypeGroup(4);
   ASSERT_EQ(Type(L"site plan"),
