@@ -12,6 +12,7 @@ const char kCliUsage[] =
     "       drawfind-cli poll --db DIR [--volume D=PATH.img ...] [search options] NAME\n"
     "       drawfind-cli save --db DIR [--volume D=PATH.img ...]\n"
     "       drawfind-cli bench --synthetic N [--seed S]\n"
+    "       drawfind-cli bench --capacity [--seed S]\n"
     "--db DIR: load ntfsqs.db and ext.db from DIR when they still fit the volumes (promoting\n"
     "  the staging copies ntfsqs_s.db and ext_s.db first) and catch up from the change\n"
     "  journals, else scan; stderr tells which. Without --volume the system's NTFS volumes\n"
@@ -74,13 +75,15 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* options,
         }
         (count ? options->syntheticCount : options->seed) = number;
         countSeen |= count;
+      } else if (args[i] == "--capacity") {
+        options->capacity = true;
       } else {
         *error = "unknown argument: " + args[i];
         return false;
       }
     }
-    if (!countSeen) {
-      *error = "bench needs --synthetic N";
+    if (countSeen == options->capacity) {
+      *error = "bench needs either --synthetic N or --capacity";
       return false;
     }
     return true;

@@ -5,6 +5,7 @@
 //   drawfind-cli poll --db DIR [--volume D=PATH.img ...] [search options] NAME
 //   drawfind-cli save --db DIR [--volume D=PATH.img ...]
 //   drawfind-cli bench --synthetic N [--seed S]
+//   drawfind-cli bench --capacity [--seed S]
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct CliOptions {
   std::u16string name;
   uint64_t syntheticCount = 0;
   uint64_t seed = 1;
+  bool capacity = false;  // bench: how many records fit before memory runs out
 };
 
 extern const char kCliUsage[];

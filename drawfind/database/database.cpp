@@ -172,10 +172,11 @@ bool CDatabase::AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t
     uint32_t length = static_cast<uint32_t>(EncodeName(name, nameUnits, packed));
     uint32_t reference;
     uint8_t* record = m_folderPool->Allocate(FolderRecord::Size(length), &reference);
-    if (!record) return false;
+    if (!record) return OutOfMemory();
     FolderRecord::Write(record, MakeKey(slot, recordNumber), MakeKey(slot, parentNumber), packed,
                         length, length > nameUnits);
-    return m_folders->Append(record) && AppendMap(MakeKey(slot, recordNumber), reference);
+    return (m_folders->Append(record) && AppendMap(MakeKey(slot, recordNumber), reference)) ||
+           OutOfMemory();
   }
   char16_t first = name[0];
   if (first == u'!' || first == u'$' || first == u'%' || first == u'#') return true;
@@ -194,16 +195,16 @@ bool CDatabase::AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t
         m_exts->TextLength(cached) != extLength ||
         std::memcmp(m_exts->TextData(cached), ext, extLength * sizeof(char16_t)) != 0) {
       cached = m_exts->FindOrAdd(ext, extLength);
-      if (cached < 0) return false;
+      if (cached < 0) return OutOfMemory();
     }
     extId = static_cast<uint32_t>(cached);
   }
   uint32_t length = static_cast<uint32_t>(EncodeName(name, split.baseLength, packed));
   uint8_t* record = m_filePool->Allocate(FileRecord::Size(length, extId));
-  if (!record) return false;
+  if (!record) return OutOfMemory();
   FileRecord::Write(record, recordNumber, MakeKey(slot, parentNumber), packed, length,
                     length > split.baseLength, extId);
-  return m_files->Append(record);
+  return m_files->Append(record) || OutOfMemory();
 }
 
 uint64_t ParseEnumBuffer(const uint8_t* buffer, uint32_t bytes, uint32_t slot,
@@ -254,15 +255,18 @@ bool CDatabase::ScanVolume(uint32_t slot) {
   if (!output) return false;
   MFT_ENUM_DATA request{0, 0, s.journalOpen ? s.nextUsn : INT64_MAX};
   uint32_t returned = 0, error = 0;
+  m_outOfMemory = false;
   while (s.device->Control(kFsctlEnumUsnData, &request, sizeof(request), output, kEnumOutputSize,
                            &returned, &error)) {
     uint64_t next = ParseEnumBuffer(output, returned > kEnumOutputSize ? 0 : returned, slot, this);
+    // Memory ran out (the heap said so once): going on would only say it again per batch.
+    if (m_outOfMemory) break;
     // A device that does not move forward would keep the scan going for ever.
     if (next <= request.StartFileReferenceNumber) break;
     request.StartFileReferenceNumber = next;
   }
   m_heap->Free(output);
-  return true;
+  return !m_outOfMemory;
 }
 
 void CDatabase::Link() {

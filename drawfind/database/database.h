@@ -86,7 +86,7 @@ class CDatabase {
   // and scan, mark ready, clear the monitor-busy flags unless monitoring is off.
   bool StartUp(const std::vector<VolumeCandidate>& candidates);
 
-  // Pieces of Scan, for tests and benchmarks.
+  // Pieces of Scan, for tests and benchmarks. ScanVolume stops, false, when memory runs out.
   bool ScanVolume(uint32_t slot);
   // The root record "X:" of a slot, first in its folder list and map entries.
   bool AddVolumeRoot(uint32_t slot);
@@ -95,7 +95,8 @@ class CDatabase {
   // Lays the records out again in list order (folders keep their pool references consistent).
   bool CompactInListOrder();
 
-  // Adds one enumerated record during a scan (the USN record parser calls it).
+  // Adds one enumerated record during a scan (the USN record parser calls it); false only when
+  // memory ran out.
   bool AddScannedRecord(uint32_t slot, uint64_t fileReference, uint64_t parentReference,
                         uint32_t attributes, const char16_t* name, uint32_t nameUnits);
 
@@ -135,6 +136,10 @@ class CDatabase {
 
  private:
   bool OpenJournal(CVolumeDevice* device, CVolumeSlot& slot);
+  bool OutOfMemory() {
+    m_outOfMemory = true;
+    return false;
+  }
   bool AppendMap(uint32_t key, uint32_t reference);
 
   CUserInterface* m_ui;
@@ -152,6 +157,7 @@ class CDatabase {
   uint32_t m_lastMapKey = 0;
   bool m_mapEmpty = true;
   size_t m_skipped = 0;
+  bool m_outOfMemory = false;
   // Recently found extension ids by a hash of the folded text; checked against the table's text,
   // so a stale entry only costs a lookup. Most files share a few dozen extensions.
   static constexpr uint32_t kExtCacheSize = 64;

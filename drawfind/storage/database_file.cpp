@@ -489,14 +489,17 @@ struct StoredFolder {
 // the file records. visit(folder) returning false stops the walk with false.
 template <typename Visit>
 bool WalkFolders(const uint8_t* data, const StoredHeader& h, const Visit& visit) {
-  const uint8_t* p = data + h.folderOffset;
-  const uint8_t* end = data + h.fileOffset;
+  // Offsets rather than pointer differences: a buffer past 2 GiB in the 32-bit program would
+  // overflow them.
+  size_t at = h.folderOffset;
+  const size_t end = h.fileOffset;
   CFrontCodedName name;
   for (uint32_t i = 0; i < h.folderCount; ++i) {
-    if (end - p < 11) return false;
+    if (end - at < 11) return false;
+    const uint8_t* p = data + at;
     uint32_t packed = Load24(p + 8);
     uint32_t stored = CFrontCodedName::Stored(packed);
-    if ((packed & ~(0xFFFFFu | kPackedNonAscii)) || static_cast<uint32_t>(end - p - 11) < stored ||
+    if ((packed & ~(0xFFFFFu | kPackedNonAscii)) || end - at - 11 < stored ||
         !name.Take(packed, p + 11)) {
       return false;
     }
@@ -505,9 +508,9 @@ bool WalkFolders(const uint8_t* data, const StoredHeader& h, const Visit& visit)
     if (!visit(StoredFolder{Load32(p), Load32(p + 4), name.Bytes(), name.Length(), nonAscii})) {
       return false;
     }
-    p += 11 + stored;
+    at += 11 + stored;
   }
-  return p == end;
+  return at == end;
 }
 
 struct StoredFile {
@@ -523,19 +526,19 @@ struct StoredFile {
 template <typename Visit>
 bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t extensionCount,
                const Visit& visit) {
-  const uint8_t* p = data + h.fileOffset;
-  const uint8_t* end = data + size;
+  size_t at = h.fileOffset;
   CFrontCodedName name;
   uint32_t count = 0;
-  while (p < end) {
-    if (end - p < 11) return false;
+  while (at < size) {
+    if (size - at < 11) return false;
+    const uint8_t* p = data + at;
     uint32_t flags = Load32(p), packed = Load24(p + 8);
     uint32_t widthBits = packed >> 20;
     if (widthBits == 3 || widthBits > 4) return false;
     uint32_t width = widthBits, code = widthBits == 4 ? 3 : widthBits;
     uint32_t stored = CFrontCodedName::Stored(packed);
-    if ((flags >> kFileExtWidthShift & 3) != code ||
-        static_cast<uint32_t>(end - p - 11) < stored + width || !name.Take(packed, p + 11)) {
+    if ((flags >> kFileExtWidthShift & 3) != code || size - at - 11 < size_t{stored} + width ||
+        !name.Take(packed, p + 11)) {
       return false;
     }
     const uint8_t* idBytes = p + 11 + stored;
@@ -552,7 +555,7 @@ bool WalkFiles(const uint8_t* data, size_t size, const StoredHeader& h, uint32_t
     }
     if (!visit(StoredFile{flags, Load32(p + 4), name.Bytes(), name.Length(), extId})) return false;
     ++count;
-    p += 11 + stored + width;
+    at += 11 + stored + width;
   }
   return count == h.fileCount;
 }

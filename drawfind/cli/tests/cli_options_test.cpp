@@ -37,6 +37,8 @@ TEST(CliOptions, ParsesAndRefuses) {
       {{"bench", "--synthetic", "0"}, false},
       {{"bench", "--synthetic", "12x"}, false},
       {{"bench"}, false},
+      {{"bench", "--capacity", "--seed", "3"}, true},
+      {{"bench", "--capacity", "--synthetic", "10"}, false},
       {{"find"}, false},
       {{}, false},
   };
