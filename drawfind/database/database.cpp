@@ -269,21 +269,81 @@ bool CDatabase::ScanVolume(uint32_t slot) {
   return !m_outOfMemory;
 }
 
+namespace {
+
+// The record map's values by volume and record number, for the link: one array lookup per record
+// instead of a search through the map's blocks. Working memory the link can do without: a
+// volume whose index cannot be had, or would be sparse (record numbers far above its folder
+// count), is searched in the map.
+class CLinkIndex {
+ public:
+  CLinkIndex(CPrivateHeap* heap, CRecordMap* map) : m_heap(heap), m_map(map) {
+    uint32_t highest[kVolumeSlots] = {}, folders[kVolumeSlots] = {};
+    m_map->ForEach([&](const MapEntry& e) {
+      const uint32_t slot = KeySlot(e.key), number = e.key & kRecordNumberMask;
+      if (number > highest[slot]) highest[slot] = number;
+      ++folders[slot];
+    });
+    for (uint32_t slot = 0; slot < kVolumeSlots; ++slot) {
+      if (!folders[slot] || highest[slot] / 16 > folders[slot] + 4096) continue;
+      auto* values = static_cast<uint32_t*>(
+          m_heap->TryAllocate((static_cast<size_t>(highest[slot]) + 1) * sizeof(uint32_t)));
+      if (!values) continue;
+      std::memset(values, 0xFF, (static_cast<size_t>(highest[slot]) + 1) * sizeof(uint32_t));
+      m_values[slot] = values;
+      m_size[slot] = highest[slot] + 1;
+    }
+    m_map->ForEach([&](const MapEntry& e) {
+      if (uint32_t* values = m_values[KeySlot(e.key)]) values[e.key & kRecordNumberMask] = e.value;
+    });
+  }
+  ~CLinkIndex() {
+    for (uint32_t* values : m_values) m_heap->Free(values);
+  }
+  CLinkIndex(const CLinkIndex&) = delete;
+  CLinkIndex& operator=(const CLinkIndex&) = delete;
+
+  // The map's value of `key`; kNullRef when it has none.
+  uint32_t Find(uint32_t key) const {
+    const uint32_t slot = KeySlot(key), number = key & kRecordNumberMask;
+    if (const uint32_t* values = m_values[slot]) {
+      return number < m_size[slot] ? values[number] : kNullRef;
+    }
+    const MapEntry* entry = m_map->Find(key);
+    return entry ? entry->value : kNullRef;
+  }
+  // Takes the key out of the map (its entry stays, with a null value) and out of the index.
+  void Remove(uint32_t key) {
+    m_map->Remove(key);
+    const uint32_t slot = KeySlot(key), number = key & kRecordNumberMask;
+    if (m_values[slot] && number < m_size[slot]) m_values[slot][number] = kNullRef;
+  }
+
+ private:
+  CPrivateHeap* m_heap;
+  CRecordMap* m_map;
+  uint32_t* m_values[kVolumeSlots] = {};
+  uint32_t m_size[kVolumeSlots] = {};
+};
+
+}  // namespace
+
 void CDatabase::Link() {
+  CLinkIndex index(m_heap.get(), m_map.get());
   // A dropped folder is marked and taken out of the map, so that nothing links below it and no
   // record keeps a parent field that still holds a key.
   auto drop = [&](uint8_t* folder) {
-    MapEntry* entry = m_map->Find(FolderRecord::Key(folder));
-    if (entry && m_folderPool->Resolve(entry->value) == folder) m_map->Remove(entry->key);
+    const uint32_t key = FolderRecord::Key(folder);
+    if (m_folderPool->Resolve(index.Find(key)) == folder) index.Remove(key);
     FolderRecord::SetParent(folder, kOrphanRef);
     return false;
   };
   m_folders->RemoveIf([&](uint8_t* folder) {
     uint32_t parent = FolderRecord::Parent(folder);
     if (parent == kNullRef) return true;  // a volume root
-    MapEntry* entry = m_map->Find(parent);
-    if (!entry || entry->value == kNullRef) return drop(folder);
-    FolderRecord::SetParent(folder, entry->value);
+    const uint32_t value = index.Find(parent);
+    if (value == kNullRef) return drop(folder);
+    FolderRecord::SetParent(folder, value);
     return true;
   });
   // Folders below a dropped folder, or in a loop of damaged data, never reach a volume root.
@@ -315,9 +375,8 @@ void CDatabase::Link() {
   m_files->RemoveIf([&](uint8_t* file) {
     uint32_t key = FileRecord::Parent(file);
     if (key != lastKey) {
-      MapEntry* entry = m_map->Find(key);
       lastKey = key;
-      lastValue = entry ? entry->value : kNullRef;
+      lastValue = index.Find(key);
     }
     if (lastValue == kNullRef) return false;
     FileRecord::SetParent(file, lastValue);

@@ -1,5 +1,7 @@
 #include "drawfind/database/memory_pool.h"
 
+#include <functional>
+
 namespace drawfind {
 
 CMemoryPool::CMemoryPool(CPrivateHeap* heap) : m_heap(heap) {
@@ -22,7 +24,7 @@ bool CMemoryPool::AddPage() {
     m_pages = grown;
     m_pageCapacity += 32;
   }
-  auto* page = static_cast<uint8_t*>(m_heap->Allocate(kPageSize, true));
+  auto* page = static_cast<uint8_t*>(m_heap->Allocate(kPageSize + kReadSlack, true));
   if (!page) return false;
   m_pages[m_pageCount++] = page;
   m_fill = 0;
@@ -49,7 +51,9 @@ bool CMemoryPool::Contains(uint32_t reference) const {
 uint32_t CMemoryPool::ReferenceOf(const uint8_t* record) const {
   if (!record) return kNullRef;
   for (uint32_t i = 0; i < m_pageCount; ++i) {
-    if (record >= m_pages[i] && record < m_pages[i] + kPageSize) {
+    // std::less orders any two pointers, wherever they point.
+    const std::less<const uint8_t*> before;
+    if (!before(record, m_pages[i]) && before(record, m_pages[i] + kPageSize)) {
       return i << 16 | static_cast<uint32_t>(record - m_pages[i]);
     }
   }

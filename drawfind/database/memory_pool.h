@@ -1,5 +1,7 @@
 // Bump allocator of records in zero-filled 4096-byte pages. A record's pool reference is
 // page << 16 | offset; the same record sizes in the same order always give the same references.
+// Each page is allocated kReadSlack bytes longer than records fill, so that the search may read
+// a name a whole 8-byte word at a time up to its last byte.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@ namespace drawfind {
 class CMemoryPool {
  public:
   static constexpr uint32_t kPageSize = 4096;
+  static constexpr uint32_t kReadSlack = 8;
 
   explicit CMemoryPool(CPrivateHeap* heap);
   ~CMemoryPool();

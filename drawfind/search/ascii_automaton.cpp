@@ -54,6 +54,13 @@ bool CAsciiAutomaton::Build(const std::vector<std::u16string>& terms, bool match
       }
     }
   }
+  m_term.clear();
+  if (terms.size() == 1) m_term.assign(terms[0].begin(), terms[0].end());
+  // All 256 bytes, so that no byte of a damaged name reads outside the map.
+  m_fold.resize(256);
+  for (int c = 0; c < 256; ++c) {
+    m_fold[c] = matchCase || c >= 128 ? static_cast<uint8_t>(c) : kFoldTable[c];
+  }
   // Folding is part of the table: an upper-case byte moves as its lower-case letter does.
   if (!matchCase) {
     for (size_t state = 0; state < m_output.size(); ++state) {

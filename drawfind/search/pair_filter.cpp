@@ -37,22 +37,14 @@ void CPairFilter::Build(const CQuery& query, bool fold) {
   constexpr uint64_t kEveryByte = 0x0101010101010101ull;
   // Folding applies to letters only, and an upper-case letter differs from its lower case by
   // 0x20: OR-ing 0x20 into a name byte compares it folded. For a byte without 0x20 nothing
-  // folds to it, so it is compared as it is.
+  // folds to it, so it is compared as it is. Other bytes OR-ed with 0x20 (inside a group, or
+  // punctuation) may pass too: the test may let too much through, never too little.
   auto foldMask = [&](uint8_t target) { return fold && (target & 0x20) ? 0x20 * kEveryByte : 0; };
   uint8_t second = m_single ? a : b;  // a single byte is looked for as the second
   m_firstBytes = a * kEveryByte;
   m_secondBytes = second * kEveryByte;
   m_firstFold = foldMask(a);
   m_secondFold = foldMask(second);
-  for (int c = 0; c < 256; ++c) {
-    // Folding applies only to ASCII characters, but a byte inside a group must still pass as
-    // itself: the test may let too much through, never too little.
-    uint8_t folded =
-        fold && c < 0x80 ? static_cast<uint8_t>(kFoldTable[c]) : static_cast<uint8_t>(c);
-    bool first = c == a || folded == a;
-    bool second = m_single ? first : (c == b || folded == b);
-    m_classes[c] = static_cast<uint8_t>((m_single ? 0 : first) | (second ? 2 : 0));
-  }
 }
 
 }  // namespace drawfind

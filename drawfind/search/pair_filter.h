@@ -18,20 +18,22 @@ class CPairFilter {
   // the query is folded (A-Z then also pass for a-z). Off when no run is found.
   void Build(const CQuery& query, bool fold);
   bool on() const { return m_on; }
-  // False only when the name cannot match.
+  // False only when the name cannot match. The name lies in a record pool page, whose slack
+  // lets a short name be read as one word: the bytes past its end are cleared, and a cleared
+  // byte can only let a name through, never keep one out.
   bool MayMatch(const uint8_t* packed, uint32_t length) const {
-    if (length < 8) return MayMatchBytes(packed, length);
+    if (length < 8) {
+      uint64_t word;
+      std::memcpy(&word, packed, 8);
+      return WordMayMatch(word & ((uint64_t{1} << (8 * length)) - 1));
+    }
     // Eight bytes at a time, words overlapping by one byte so that every adjacent pair lies
     // inside one word; the last word ends at the name's end.
     for (uint32_t at = 0;; at += 7) {
       if (at + 8 > length) at = length - 8;
       uint64_t word;
       std::memcpy(&word, packed + at, 8);
-      uint64_t second = EqualBytes(word | m_secondFold, m_secondBytes);
-      if (m_single ? second != 0
-                   : ((EqualBytes(word | m_firstFold, m_firstBytes) << 8) & second) != 0) {
-        return true;
-      }
+      if (WordMayMatch(word)) return true;
       if (at + 8 == length) return false;
     }
   }
@@ -44,21 +46,15 @@ class CPairFilter {
     uint64_t x = word ^ pattern;
     return ~(((x & kLow7) + kLow7) | x | kLow7);
   }
-  bool MayMatchBytes(const uint8_t* packed, uint32_t length) const {
-    // Bit 0 of a byte's class: it may stand for the first byte; bit 1: for the second. A single
-    // byte has only the second.
-    uint8_t previous = m_single ? 2 : 0, hit = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-      uint8_t c = m_classes[packed[i]];
-      hit |= previous & c;
-      previous = static_cast<uint8_t>(c << 1 | (m_single ? 2 : 0));
-    }
-    return hit != 0;
+  // Whether the pair (or the single byte) lies in the word's eight bytes.
+  bool WordMayMatch(uint64_t word) const {
+    uint64_t second = EqualBytes(word | m_secondFold, m_secondBytes);
+    return m_single ? second != 0
+                    : ((EqualBytes(word | m_firstFold, m_firstBytes) << 8) & second) != 0;
   }
 
   bool m_on = false;
   bool m_single = false;
-  uint8_t m_classes[256] = {};
   // The pair's bytes repeated in every byte of a word, and 0x20 in every byte where folding lets
   // an upper-case letter stand for the byte (OR-ing 0x20 makes it lower case).
   uint64_t m_firstBytes = 0, m_secondBytes = 0;

@@ -233,6 +233,7 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
       return;
   }
   char16_t decoded[kMaxPackedName];
+  const bool filterExtensions = kFiles && m_extensionCount > 0;
   const auto& blocks = list.blocks();
   for (uint32_t b = 0; b < blocks.BlockCount(); ++b) {
     auto* block = blocks.BlockAt(b);
@@ -243,9 +244,7 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
       if (s + kPrefetchAhead < block->end) __builtin_prefetch(block->slots[s + kPrefetchAhead]);
       uint32_t length = Record::NameLength(record);
       if (length < minimum) continue;
-      if constexpr (kFiles) {
-        if (!PassesExtensions(record)) continue;
-      }
+      if (filterExtensions && !PassesExtensions(record)) continue;
       const uint8_t* packed = Record::Name(record);
       // Non-ASCII terms occur only in non-ASCII names; ASCII terms (more than the automaton
       // holds) may occur in any.
@@ -257,7 +256,8 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
       if (m_pairFilter.on() && !m_pairFilter.MayMatch(packed, length)) continue;
       bool passes;
       if (matcher == Matcher::kPlainAscii) {
-        passes = m_automaton.Matches(packed, length);
+        passes = Record::NonAscii(record) ? m_automaton.Matches(packed, length)
+                                          : m_automaton.MatchesAsciiName(packed, length);
       } else {
         size_t units =
             fold ? DecodeNameFolded(packed, length, decoded) : DecodeName(packed, length, decoded);

@@ -10,8 +10,7 @@
 #include "shared/base/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::u16string text =
-      base::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
+  std::u16string text = base::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
   if (text.size() > 1024) text.resize(1024);
   for (bool matchCase : {false, true}) {
     drawfind::CQuery query;
@@ -29,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (!matchCase) {
             for (char16_t& c : folded) c = drawfind::FoldUnit(c);
           }
-          // The automaton must agree with the decoded substring test.
+          // The automaton must agree with the decoded substring test, and so must the direct
+          // search of a name without three-byte groups.
           if (byAutomaton != query.MatchesPlain(folded.data(), folded.size())) __builtin_trap();
+          if (packed.size() == name.size() &&
+              automaton.MatchesAsciiName(reinterpret_cast<const uint8_t*>(packed.data()),
+                                         packed.size()) != byAutomaton) {
+            __builtin_trap();
+          }
         }
       }
     }

@@ -4,10 +4,21 @@
 
 #include <string>
 
+#include "drawfind/database/memory_pool.h"
 #include "drawfind/database/packed_name.h"
 
 namespace drawfind {
 namespace {
+
+// A name as a record holds it: in a pool page, with a few more bytes readable after it. They
+// are filled with bytes the needles are made of, so a filter that looked past the name's end
+// would let names through it should not.
+bool MayMatch(const CPairFilter& filter, const std::u16string& name) {
+  std::string packed = EncodeName(name);
+  const auto length = static_cast<uint32_t>(packed.size());
+  packed.append("dAtAxX_q", CMemoryPool::kReadSlack);
+  return filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()), length);
+}
 
 // The filter may let names through that do not match, but never stops one that does.
 TEST(PairFilter, NeverStopsAMatchingName) {
@@ -40,11 +51,7 @@ TEST(PairFilter, NeverStopsAMatchingName) {
     CPairFilter filter;
     filter.Build(query, !c.matchCase);
     ASSERT_TRUE(filter.on());
-    std::string packed = EncodeName(c.name);
-    EXPECT_EQ(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
-                              static_cast<uint32_t>(packed.size())),
-              c.mayMatch)
-        << "case " << (&c - cases);
+    EXPECT_EQ(MayMatch(filter, c.name), c.mayMatch) << "case " << (&c - cases);
   }
 }
 
@@ -63,15 +70,11 @@ TEST(PairFilter, EveryPositionOfLongerNames) {
     filter.Build(query, true);
     for (size_t length = 1; length <= 24; ++length) {
       std::u16string without(length, u'q');
-      std::string packed = EncodeName(without);
-      EXPECT_FALSE(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
-                                   static_cast<uint32_t>(packed.size())));
+      EXPECT_FALSE(MayMatch(filter, without));
       for (size_t at = 0; at + c.needle.size() <= length; ++at) {
         std::u16string name = without;
         name.replace(at, c.needle.size(), c.needle);
-        packed = EncodeName(name);
-        EXPECT_TRUE(filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()),
-                                    static_cast<uint32_t>(packed.size())))
+        EXPECT_TRUE(MayMatch(filter, name))
             << "needle " << (&c - cases) << " at " << at << " of " << length;
       }
     }
