@@ -1,6 +1,6 @@
 // What the whole gallery reads from its surroundings (Windows side): profile
-// values in the registry, program and data folders, the display scale, and the shell
-// rename of the library download.
+// values in the registry, program and data folders, the display scale, and the
+// HTTP transport that last worked.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 
 #include "gallery/app/core/display_scale.h"
 #include "gallery/app/core/gallery_settings.h"
+#include "gallery/net/http_client.h"
 
 namespace gallery {
 
@@ -33,8 +34,11 @@ const std::u16string& GetDataFolder();
 // The display scale from "Rate" and the screen size.
 DisplayScale ReadDisplayScale(int screenWidth, int screenHeight);
 
-// Renames a file or folder through the shell; false when a path is empty,
-// the source is missing or the shell refused.
-bool RenameWithShell(const std::u16string& from, const std::u16string& to);
+// "FNetUseInet" for the HTTP client. Holds nothing itself, so each thread may have its own.
+class CProfileTransportSetting : public CTransportSetting {
+ public:
+  int Read() override;
+  void Write(int transport) override;
+};
 
 }  // namespace gallery

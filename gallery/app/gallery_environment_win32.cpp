@@ -2,7 +2,6 @@
 
 #include "gallery/app/gallery_environment.h"
 // After windows.h:
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include "shared/base/file.h"
@@ -12,7 +11,6 @@
 namespace gallery {
 namespace {
 
-using base::AsWide;
 using base::ToU16;
 
 }  // namespace
@@ -73,18 +71,14 @@ DisplayScale ReadDisplayScale(int screenWidth, int screenHeight) {
   return CGallerySettings(store).ReadDisplayScale(screenWidth, screenHeight);
 }
 
-bool RenameWithShell(const std::u16string& from, const std::u16string& to) {
-  if (from.empty() || to.empty()) return false;
-  if (::GetFileAttributesW(AsWide(from)) == INVALID_FILE_ATTRIBUTES) return false;
-  // The shell wants lists ended by two zeros.
-  std::u16string source = from + u'\0';
-  std::u16string target = to + u'\0';
-  SHFILEOPSTRUCTW operation = {};
-  operation.wFunc = FO_RENAME;
-  operation.pFrom = AsWide(source);
-  operation.pTo = AsWide(target);
-  operation.fFlags = 0;
-  return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+int CProfileTransportSetting::Read() {
+  CAppProfileStore store;
+  return CGallerySettings(store).LastWorkingTransport();
+}
+
+void CProfileTransportSetting::Write(int transport) {
+  CAppProfileStore store;
+  CGallerySettings(store).SetLastWorkingTransport(transport);
 }
 
 }  // namespace gallery

@@ -100,7 +100,9 @@ base::CBitmap LoadPicture(const std::u16string& path) {
 
 CTesselDlg::CTesselDlg() : framework::CDialog(IDD_TESSEL_DIALOG) {}
 
-CTesselDlg::~CTesselDlg() = default;
+CTesselDlg::~CTesselDlg() {
+  WaitForWorkers();
+}
 
 void CTesselDlg::SetLaunchParameters(const gallery::LaunchParameters& parameters) {
   m_hHostWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(parameters.hostWindow));
@@ -120,8 +122,7 @@ bool CTesselDlg::OnInitDialog() {
       gallery::ReadDisplayScale(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
   LoadSkin();
 
-  gallery::CAppProfileStore profile;
-  m_catalogueRefreshWanted = gallery::CGallerySettings(profile).CatalogueRefreshWanted();
+  LoadCatalogueAtStart();
 
   // 735 x 454 logical, centred on the desktop, top-most.
   const int width = m_display.Scaled(kWidth);
@@ -405,7 +406,8 @@ void CTesselDlg::PaintSearchView(HDC dc) const {
 }
 
 void CTesselDlg::PaintStatus(HDC dc) const {
-  if (!m_taskRunning && !m_selectedName.empty() && !m_updateAvailable) {
+  PaintLibraryTask(dc);
+  if (!LibraryTaskRunning() && !m_selectedName.empty() && !UpdateAvailable()) {
     dx::DrawLabel(dc, L"注：双击缩略图快速插入图块", m_display.ScaledRect(568, 427, 730, 447),
                   m_display.NormalFont(), dx::kAccentBlue, kLeftLine);
   }
@@ -458,9 +460,16 @@ bool CTesselDlg::OnLButtonDown(UINT, POINT point) {
     Post(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
     return true;
   }
+  if (m_mode == kSearchMode) return false;
   const RECT searchBox = m_display.ScaledRect(13, 42, 106, 65);
-  if (m_mode != kSearchMode && ::PtInRect(&searchBox, point)) {
+  if (::PtInRect(&searchBox, point)) {
     SetMode(kSearchMode);
+    return true;
+  }
+  // The picture above the download button downloads too.
+  const RECT downloadPicture = m_display.ScaledRect(333, 169, 403, 259);
+  if (m_downloadButton.IsVisible() && ::PtInRect(&downloadPicture, point)) {
+    OnLibraryCommand(false);
     return true;
   }
   return false;
@@ -475,6 +484,8 @@ void CTesselDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
     OnCategoryCommand(id);
   } else if ((id >= 2100 && id <= 2110) || id == kEmptyFolderAddId) {
     OnFavouritesTool(id);
+  } else if (id == kDownloadId || id == kUpdateId) {
+    OnLibraryCommand(id == kUpdateId);
   } else if (id == kRequestBlocksId) {
     AskHost(gallery::kRequestBlocksForm);
   } else if (id == kSearchClearId) {
@@ -488,8 +499,8 @@ void CTesselDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
       ShowControl(m_searchClearButton.Handle(), ::GetWindowTextLengthW(m_searchBox) > 0);
     }
   }
-  // The library selector (2002), downloads and updates (2151, 2152) and the searches
-  // (2201, 2203-2205) are handled with the features they start.
+  // The library selector (2002) and the searches (2201, 2203-2205) are handled with the
+  // features they start.
 }
 
 void CTesselDlg::HideWindow() {
@@ -510,6 +521,10 @@ bool CTesselDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
       return true;
     case gallery::WM_HOST_COMMAND:
       OnHostCommand(wParam, lParam);
+      *result = 0;
+      return true;
+    case gallery::WM_DOWNLOAD_PROGRESS:
+      OnDownloadProgress(wParam, lParam);
       *result = 0;
       return true;
     case gallery::WM_GALLERY_STATE_QUERY:
@@ -875,17 +890,17 @@ void CTesselDlg::OnGalleryAction(WPARAM action, LPARAM argument) {
     case gallery::kActionDeleteToolState:
       m_deleteBlockTool.Enable(argument >= 0);
       break;
+    case gallery::kActionApplyShowList:
+      ApplyShowList();
+      break;
     case gallery::kActionUpdateIndicator:
-      // Without a catalogue no library has a newer version.
-      m_updateAvailable = false;
-      ShowControl(m_updateButton.Handle(), false);
-      Repaint(400, 424, 730, 450);
+      RefreshUpdateIndicator(argument);
       break;
     case gallery::kActionOpenPendingPath:
       if (!m_pendingPath.empty()) OpenFolderPath();
       break;
     default:
-      // 6 and 9-15 belong to the catalogue and the searches.
+      // 9-15 belong to the searches.
       break;
   }
 }
@@ -893,7 +908,11 @@ void CTesselDlg::OnGalleryAction(WPARAM action, LPARAM argument) {
 // --- Timers ------------------------------------------------------------------------------
 
 void CTesselDlg::OnTimer(UINT_PTR id) {
-  if (id == kStartCategoryTimer || id == kStartSearchTimer) OnStartTimer(id);
+  if (id == kStartCategoryTimer || id == kStartSearchTimer) {
+    OnStartTimer(id);
+  } else if (id == kStatusTimerId && m_downloads) {
+    m_downloads->OnStatusTimer();
+  }
 }
 
 void CTesselDlg::OnStartTimer(UINT_PTR id) {
@@ -931,7 +950,7 @@ void CTesselDlg::ReportState(HWND receiver) const {
   line(L"search", base::ToWide(m_strSearch));
   line(L"oper", base::ToWide(m_strOper));
   line(L"ready", std::to_wstring(m_bReady ? 1 : 0));
-  line(L"catalogueRefresh", std::to_wstring(m_catalogueRefreshWanted ? 1 : 0));
+  line(L"catalogueRefresh", std::to_wstring(m_catalogueRefreshStarted ? 1 : 0));
   line(L"dataFolder", base::ToWide(gallery::GetDataFolder()));
   line(L"scale", std::to_wstring(static_cast<int>(m_display.Scale() * 100.0f + 0.5f)));
   line(L"skin", base::ToWide(m_display.SkinSuffix()));
@@ -960,6 +979,31 @@ void CTesselDlg::ReportState(HWND receiver) const {
   ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&grid), 2);
   line(L"grid", m_grid.IsVisible() ? std::to_wstring(grid.top) : L"hidden");
   line(L"download", std::to_wstring(m_downloadButton.IsVisible() ? 1 : 0));
+  if (m_downloads) {
+    std::wstring catalogue;
+    for (const gallery::CatalogueEntry& entry : m_downloads->Catalogue()) {
+      catalogue += (catalogue.empty() ? L"" : L"|") + base::ToWide(entry.name + u":" + entry.ver);
+    }
+    line(L"catalogue", catalogue);
+    line(L"libraryTask", std::to_wstring(int(m_downloads->State())));
+    line(L"taskRunning", std::to_wstring(m_downloads->TaskRunning() ? 1 : 0));
+    line(L"taskLine", m_downloads->TaskRunning()
+                          ? base::ToWide(gallery::LibraryTaskText(m_downloads->State(),
+                                                                  m_downloads->IsDownload()))
+                          : L"");
+    line(L"updateButton", std::to_wstring(m_updateButton.IsVisible() ? 1 : 0));
+    line(L"updateNotice",
+         UpdateAvailable() && m_selectedButton != nullptr
+             ? base::ToWide(gallery::UpdateNoticeText(base::ToU16(m_selectedButton->GetText())))
+             : L"");
+  }
+  std::wstring trace;
+  for (int percent : m_progressTrace) {
+    trace += (trace.empty() ? L"" : L",") + std::to_wstring(percent);
+  }
+  line(L"progressTrace", trace);
+  line(L"progressShown", std::to_wstring(m_progress.IsVisible() ? 1 : 0));
+  line(L"message", base::ToWide(m_lastMessage));
   line(L"emptyFolderAdd", std::to_wstring(m_emptyFolderAddButton.IsVisible() ? 1 : 0));
   line(L"favouritesTools", std::to_wstring(m_addBlockTool.IsVisible() ? 1 : 0));
   line(L"newFolderEnabled", std::to_wstring(::IsWindowEnabled(m_newFolderTool.Handle()) ? 1 : 0));

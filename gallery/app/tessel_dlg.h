@@ -4,10 +4,11 @@
 // grid, the favourites tools, the search view's frame, the host link and the recently used
 // list. Children and workers report through the action message (gallery_messages.h).
 //
-// The work is spread over three files by concern: tessel_dlg.cpp (window, controls,
+// The work is spread over four files by concern: tessel_dlg.cpp (window, controls,
 // painting, keys, sidebar and category logic, modes, actions, timers), tessel_host_link.cpp
-// (host commands, copy data, inserting, asking the host) and tessel_favourites.cpp (the
-// favourites tools, renaming, recently used list).
+// (host commands, copy data, inserting, asking the host), tessel_favourites.cpp (the
+// favourites tools, renaming, recently used list) and tessel_catalogue.cpp (the library
+// catalogue, its refresh, library downloads and updates, the shown libraries).
 #pragma once
 
 #include <windows.h>
@@ -21,12 +22,16 @@
 #include "gallery/controls/win/display_values.h"
 #include "gallery/controls/win/owner_controls.h"
 #include "gallery/controls/win/skin_button.h"
+#include "gallery/model/catalogue/library_downloads.h"
 #include "gallery/model/gallery_tree.h"
 #include "gallery/views/win/dwg_list_view.h"
 #include "shared/base/gdi_object_win32.h"
 #include "shared/framework/dialog.h"
+#include "shared/framework/worker.h"
 
-class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents {
+class CTesselDlg : public framework::CDialog,
+                   public gallery::CGalleryTreeEvents,
+                   private gallery::CLibraryDownloadsView {
  public:
   CTesselDlg();
   ~CTesselDlg() override;
@@ -47,6 +52,8 @@ class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents
 
  private:
   enum Mode : int { kNormalMode = 0, kStartMode = 1, kSearchMode = 3 };
+  // Clears the finished or failed state of a library task.
+  static constexpr UINT_PTR kStatusTimerId = 1001;
 
   // CGalleryTreeEvents: what the tree asks of the dialog.
   void OnTreeLoaded() override;
@@ -94,6 +101,31 @@ class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents
   void OnGalleryAction(WPARAM action, LPARAM argument);
   void OnStartTimer(UINT_PTR id);
   void HideWindow();
+
+  // Catalogue, library downloads and updates, shown libraries (tessel_catalogue.cpp).
+  void LoadCatalogueAtStart();
+  // Fetches the catalogue on this thread and adds what came to the catalogue held.
+  void FetchCatalogueNow();
+  void OnLibraryCommand(bool isUpdate);
+  void OnDownloadProgress(WPARAM wParam, LPARAM lParam);
+  void RefreshUpdateIndicator(LPARAM ownListShown);
+  void ApplyShowList();
+  void PaintLibraryTask(HDC dc) const;
+  bool LibraryTaskRunning() const { return m_downloads && m_downloads->TaskRunning(); }
+  bool UpdateAvailable() const { return m_downloads && m_downloads->UpdateAvailable(); }
+  void WaitForWorkers();
+  // CLibraryDownloadsView: what the download rules ask of the dialog.
+  void ShowMessage(const std::u16string& text) override;
+  bool StartLibraryWorker(const gallery::LibraryTask& task) override;
+  bool LibraryWorkerExists() const override;
+  void PostUpdateIndicator() override;
+  void ShowProgressBar(bool shown) override;
+  void SetProgressBar(int percent) override;
+  void ShowUpdateButton(bool shown) override;
+  void RepaintTaskLine() override;
+  void StartStatusTimer() override;
+  void StopStatusTimer() override;
+  void ReloadLibrary(const std::u16string& libraryPath) override;
 
   // Host link (tessel_host_link.cpp).
   void OnHostCommand(WPARAM command, LPARAM argument);
@@ -164,16 +196,21 @@ class CTesselDlg : public framework::CDialog, public gallery::CGalleryTreeEvents
   size_t m_shownCount = 0;
   dx::CSkinButton* m_selectedButton = nullptr;
   int m_selectedCategory = -1;  // index into the category buttons
-  bool m_updateAvailable = false;
-  int m_downloadState = 0;
-  bool m_taskRunning = false;
-  bool m_isDownload = false;
   int m_searchState = 0;
   bool m_noSearchYet = false;
   bool m_bReady = false;
   int m_nUserId = -1;
   bool m_newFolderEnabled = true;
-  bool m_catalogueRefreshWanted = true;  // "RequestNetwork"; the refresh comes with the catalogue
+  // The catalogue and the library task; made with the tree's root in OnInitDialog.
+  std::unique_ptr<gallery::CLibraryDownloads> m_downloads;
+  std::u16string m_serviceUrl;
+  framework::CWorkerThread m_catalogueRefresh;
+  framework::CWorkerThread m_libraryWorker;
+  bool m_catalogueRefreshStarted = false;
+  // For the state report: the bar's positions during the last library task and the last
+  // message box text.
+  std::vector<int> m_progressTrace;
+  std::u16string m_lastMessage;
   DWORD m_lastSidebarClick = 0;
   DWORD m_lastCategoryClick = 0;
   int m_startCategoryTries = 0;

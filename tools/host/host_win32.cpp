@@ -33,6 +33,8 @@
 //   copydata N TEXT           send copy-data record N with TEXT
 //   userid N | userid none    answer requests 12 and 13 with N, or never
 //   query                     log the gallery's state report
+//   wait-state KEY=VALUE [MS] ask the gallery's state until it holds that line; logs
+//                             "reached KEY=VALUE" or "not reached KEY=VALUE"
 //   expect-request CODE [MS]  wait for a request with that code
 //   close                     post WM_CLOSE to the gallery
 //   press ID                  press the gallery's button ID, as a click does
@@ -166,6 +168,7 @@ constexpr CommandShape kCommands[] = {
     {"copydata", 1, 1},
     {"userid", 1, 0},
     {"query", 0, 0},
+    {"wait-state", 1, 2},
     {"expect-request", 1, 3},
     {"close", 0, 0},
     {"press", 1, 1},
@@ -237,6 +240,9 @@ class CHost {
   void SendCopyData(const std::vector<std::string>& arguments);
   void SetProfile(const host::ScriptCommand& command);
   void LogProfile(const std::vector<std::string>& arguments);
+  // Asks for the gallery's state report: its lines "key=value" go to `lines`, or to the log
+  // as "state key=value" when it is null. False without an answer.
+  bool QueryState(std::vector<std::wstring>* lines);
   void Log(const std::wstring& line);
 
   // Pumps messages until the condition holds or the time is over.
@@ -262,6 +268,8 @@ class CHost {
   int m_userId = 1;
   std::map<LPARAM, int> m_requestsSeen;
   std::map<LPARAM, int> m_requestsExpected;
+  // Where a state report goes instead of the log while QueryState asks for one.
+  std::vector<std::wstring>* m_stateLines = nullptr;
 };
 
 int CHost::Run(const std::wstring& scriptPath, const std::wstring& logPath) {
@@ -478,13 +486,16 @@ void CHost::Execute(const host::ScriptCommand& command) {
     m_answerUserId = args[0] != "none";
     if (m_answerUserId) m_userId = static_cast<int>(NumberOr(args, 0, 0));
   } else if (name == "query") {
-    HWND gallery = GalleryWindow();
-    DWORD_PTR result = 0;
-    if (gallery == nullptr ||
-        !::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
-                               reinterpret_cast<WPARAM>(m_window), 0, SMTO_NORMAL, 5000, &result)) {
-      Log(L"error no state");
-    }
+    if (!QueryState(nullptr)) Log(L"error no state");
+  } else if (name == "wait-state") {
+    const std::wstring wanted = Widen(args[0]);
+    bool reached = WaitUntil(
+        [this, &wanted] {
+          std::vector<std::wstring> lines;
+          return QueryState(&lines) && std::find(lines.begin(), lines.end(), wanted) != lines.end();
+        },
+        MillisecondsOr(args, 1, kDefaultWait));
+    Log((reached ? L"reached " : L"not reached ") + wanted);
   } else if (name == "expect-request") {
     LPARAM code = static_cast<LPARAM>(NumberOr(args, 0, 0));
     bool got = WaitUntil([this, code] { return m_requestsSeen[code] > m_requestsExpected[code]; },
@@ -530,6 +541,18 @@ void CHost::Execute(const host::ScriptCommand& command) {
     ::GetWindowTextW(m_window, text, 1024);
     Log(L"window-text " + std::wstring(text));
   }
+}
+
+bool CHost::QueryState(std::vector<std::wstring>* lines) {
+  HWND gallery = GalleryWindow();
+  DWORD_PTR result = 0;
+  m_stateLines = lines;
+  bool answered =
+      gallery != nullptr &&
+      ::SendMessageTimeoutW(gallery, gallery::WM_GALLERY_STATE_QUERY,
+                            reinterpret_cast<WPARAM>(m_window), 0, SMTO_NORMAL, 5000, &result) != 0;
+  m_stateLines = nullptr;
+  return answered;
 }
 
 void CHost::StartGallery(const std::vector<std::string>& arguments) {
@@ -755,7 +778,12 @@ LRESULT CHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         size_t end = report.find_first_of(L"\n", start);
         if (end == std::wstring::npos) end = report.size();
         std::wstring line = report.substr(start, end - start);
-        if (!line.empty() && line[0] != L'\0') Log(L"state " + line.substr(0, line.find(L'\0')));
+        line = line.substr(0, line.find(L'\0'));
+        if (m_stateLines != nullptr) {
+          m_stateLines->push_back(line);
+        } else if (!line.empty()) {
+          Log(L"state " + line);
+        }
         start = end + 1;
       }
       return TRUE;

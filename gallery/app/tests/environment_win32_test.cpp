@@ -1,10 +1,8 @@
 // Windows-side tests of the gallery's environment: the display scale with its shared
-// fonts, the program folder and the shell rename of the library download.
+// fonts and the program folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "shared/framework/app.h"
@@ -14,23 +12,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using base::ToU16;
 
 class CTestApp : public framework::CApp {};
-
-fs::path TempFolder(const wchar_t* name) {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  fs::path folder = fs::path(temp) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
-std::u16string U16(const fs::path& path) {
-  return ToU16(path.wstring());
-}
 
 LOGFONTW FontOf(HFONT font) {
   LOGFONTW description = {};
@@ -78,22 +62,6 @@ TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
   std::wstring folder = path;
   folder.resize(folder.find_last_of(L'\\'));
   EXPECT_EQ(gallery::GetProgramFolder(), ToU16(folder));
-}
-
-TEST(Folders, RenameWithShell) {
-  fs::path folder = TempFolder(L"gallery-rename-test");
-  std::ofstream(folder / L"旧.dwg") << "x";
-  fs::create_directories(folder / L"旧文件夹");
-  std::ofstream(folder / L"旧文件夹" / L"a.dwg") << "x";
-  EXPECT_TRUE(gallery::RenameWithShell(U16(folder / L"旧.dwg"), U16(folder / L"新.dwg")));
-  EXPECT_TRUE(fs::exists(folder / L"新.dwg"));
-  EXPECT_FALSE(fs::exists(folder / L"旧.dwg"));
-  EXPECT_TRUE(gallery::RenameWithShell(U16(folder / L"旧文件夹"), U16(folder / L"新文件夹")));
-  EXPECT_TRUE(fs::exists(folder / L"新文件夹" / L"a.dwg"));
-  EXPECT_FALSE(gallery::RenameWithShell(u"", U16(folder / L"x")));
-  EXPECT_FALSE(gallery::RenameWithShell(U16(folder / L"新.dwg"), u""));
-  EXPECT_FALSE(gallery::RenameWithShell(U16(folder / L"missing"), U16(folder / L"x")));
-  fs::remove_all(folder);
 }
 
 }  // namespace

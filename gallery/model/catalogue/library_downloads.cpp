@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gallery/model/catalogue/library_versions.h"
+#include "shared/base/file.h"
 
 namespace gallery {
 
@@ -48,6 +49,8 @@ CLibraryDownloads::CLibraryDownloads(std::u16string libraryRoot, CLibraryDownloa
     : m_libraryRoot(std::move(libraryRoot)), m_view(view) {}
 
 void CLibraryDownloads::LoadCatalogue(const std::u16string& text) {
+  // At the first start the root may not be there yet to keep the fetched catalogue.
+  if (!text.empty()) base::CreateFolders(m_libraryRoot);
   gallery::LoadCatalogue(CatalogueFilePathOf(m_libraryRoot), text, &m_catalogue);
 }
 

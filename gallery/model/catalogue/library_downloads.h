@@ -75,7 +75,8 @@ class CLibraryDownloads {
 
   const std::u16string& LibraryRoot() const { return m_libraryRoot; }
   const std::vector<CatalogueEntry>& Catalogue() const { return m_catalogue; }
-  // LoadCatalogue into the catalogue held here (entries are appended).
+  // LoadCatalogue into the catalogue held here (entries are appended); the library root is
+  // made first when a text is given, so a fetched catalogue can be kept.
   void LoadCatalogue(const std::u16string& text);
 
   // Action 7.

@@ -110,6 +110,16 @@ TEST(LibraryProgress, TextsOfTheBottomLine) {
   EXPECT_EQ(UpdateNoticeText(u"建筑"), u"建筑有新内容，");
 }
 
+TEST(LibraryDownloads, AFetchedCatalogueIsKeptEvenBeforeTheLibraryRootExists) {
+  CTempFolder folder;
+  std::u16string root = folder.Path() + u"\\Blocara";
+  CRecordingView view;
+  CLibraryDownloads downloads(root, view);
+  downloads.LoadCatalogue(u"<root><item><name>建筑</name><url>u</url></item></root>");
+  ASSERT_EQ(downloads.Catalogue().size(), 1u);
+  EXPECT_NE(testing::ReadFile(CatalogueFilePathOf(root)).find("建筑"), std::string::npos);
+}
+
 TEST_F(LibraryDownloadsTest, ADownloadRunsFromStartToTheTimer) {
   std::u16string library = u"建筑";
   m_downloads.OnLibraryCommand(false, true, &library);
