@@ -566,6 +566,8 @@ void CTesselDlg::OnFavouritesReloaded() {
 
 void CTesselDlg::OnCategoryReloaded(GalleryNode* category) {
   if (m_currentPath == category->path) m_shownItems.clear();
+  // Local search results may come from any category: none may point at a replaced block.
+  m_localResults.clear();
   if (m_selectedCategory < 0 || m_categoryPaths[size_t(m_selectedCategory)] != category->path) {
     return;
   }
@@ -577,6 +579,7 @@ void CTesselDlg::OnCategoryReloaded(GalleryNode* category) {
 
 void CTesselDlg::OnLibraryReloaded(GalleryNode* library) {
   if (m_currentPath.rfind(library->path + u"\\", 0) == 0) m_shownItems.clear();
+  m_localResults.clear();  // a downloaded or updated library replaces its blocks
   if (m_selectedButton == nullptr || m_selectedButton->GetText() != base::ToWide(library->name)) {
     return;
   }
