@@ -161,8 +161,10 @@ std::string EncodeCodePage(int codePage, std::u16string_view text, bool* lost) {
     out += '?';
     if (in_left < 2) return 0;
     const char* at = input.data() + (input.size() - in_left);
-    char16_t unit = char16_t(uint8_t(at[0]) | (uint8_t(at[1]) << 8));
-    bool pair = unit >= 0xD800 && unit < 0xDC00 && in_left >= 4;
+    auto unitAt = [&](size_t k) { return char16_t(uint8_t(at[k]) | (uint8_t(at[k + 1]) << 8)); };
+    // A pair stands for one character; a lone surrogate takes only its own unit with it.
+    bool pair = in_left >= 4 && unitAt(0) >= 0xD800 && unitAt(0) < 0xDC00 &&
+                unitAt(2) >= 0xDC00 && unitAt(2) <= 0xDFFF;
     return pair ? 4 : 2;
   });
 }

@@ -52,9 +52,12 @@ bool CAtomicFile::Begin(const std::u16string& target) {
   Discard();
   m_failed = false;
   m_target = target;
-  // Unique per process and call, so two writers of one target never share a temporary file.
-  m_temporary = target + u".~" + Digits(detail::ProcessId()) + u"-" +
-                Digits(g_temporaryCounter.fetch_add(1)) + u".tmp";
+  // In the target's folder, so the final rename stays on one volume; unique per process and
+  // call, so two writers never share it; short, so any name the target may have still fits.
+  const size_t separator = target.find_last_of(u"\\/");
+  m_temporary = target.substr(0, separator == std::u16string::npos ? 0 : separator + 1) + u"~dx" +
+                Digits(detail::ProcessId()) + u"-" + Digits(g_temporaryCounter.fetch_add(1)) +
+                u".tmp";
   if (!m_file.CreateForWriting(m_temporary)) {
     m_temporary.clear();
     m_failed = true;

@@ -75,9 +75,10 @@ class CAtomicFile {
   bool m_failed = false;
 };
 
-// Whole files. ReadWholeFile refuses files larger than `maxSize`.
+// Whole files. ReadWholeFile refuses files larger than `maxSize` (a 32-bit program could not
+// hold much more); callers that expect larger files read them in pieces through CFile.
 bool ReadWholeFile(const std::u16string& path, std::string* bytes,
-                   uint64_t maxSize = uint64_t(1) << 31);
+                   uint64_t maxSize = uint64_t(1) << 28);
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
 
 struct FolderEntry {

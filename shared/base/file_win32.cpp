@@ -36,6 +36,14 @@ DWORD Attributes(const std::u16string& path) {
   return path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(AsWide(path));
 }
 
+// Symbolic links and junctions lead elsewhere; other reparse points (cloud placeholders,
+// deduplicated files) are the user's own files and folders.
+bool IsLinkEntry(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+          data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
 int64_t TicksOf(const FILETIME& time) {
   return int64_t((uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
@@ -167,8 +175,8 @@ bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>* entries)
   do {
     std::u16string name = ToU16(data.cFileName);
     if (name == u"." || name == u"..") continue;
-    entries->push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    entries->push_back(
+        {name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, IsLinkEntry(data)});
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return true;
@@ -192,7 +200,14 @@ bool FileExists(const std::u16string& path) {
 
 bool IsLink(const std::u16string& path) {
   DWORD attributes = Attributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return false;
+  }
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileW(AsWide(path), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return IsLinkEntry(data);
 }
 
 bool FileSizeOf(const std::u16string& path, uint64_t* size) {
@@ -249,7 +264,7 @@ bool RemoveFile(const std::u16string& path) {
   DWORD attributes = Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return Fail();
   // A link to a folder is removed as a folder entry; its target stays untouched.
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && IsLink(path)) {
     return ::RemoveDirectoryW(AsWide(path)) || Fail();
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) {

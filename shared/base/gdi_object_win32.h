@@ -1,7 +1,9 @@
-// Owners for GDI objects and device contexts, so that no window frees them by hand.
+// Owners for GDI objects, icons, image lists and device contexts, so that no window frees them
+// by hand.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -40,6 +42,35 @@ using CBrush = CGdiObject<HBRUSH>;
 using CFont = CGdiObject<HFONT>;
 using CBitmap = CGdiObject<HBITMAP>;
 using CRegion = CGdiObject<HRGN>;
+
+// Owns one handle freed by `Free` (icons made by LoadImage or CreateIcon*, image lists).
+template <typename Handle, auto Free>
+class COwnedHandle {
+ public:
+  COwnedHandle() = default;
+  explicit COwnedHandle(Handle handle) : m_handle(handle) {}
+  ~COwnedHandle() { Reset(); }
+  COwnedHandle(COwnedHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+  COwnedHandle& operator=(COwnedHandle&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.m_handle, nullptr));
+    return *this;
+  }
+  COwnedHandle(const COwnedHandle&) = delete;
+  COwnedHandle& operator=(const COwnedHandle&) = delete;
+
+  Handle Get() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+  void Reset(Handle handle = nullptr) {
+    if (m_handle) Free(m_handle);
+    m_handle = handle;
+  }
+
+ private:
+  Handle m_handle = nullptr;
+};
+
+using CIcon = COwnedHandle<HICON, ::DestroyIcon>;
+using CImageList = COwnedHandle<HIMAGELIST, ::ImageList_Destroy>;
 
 // Selects an object into a device context for one scope and puts the previous one back.
 class CSelection {

@@ -22,18 +22,21 @@ bool IsForbiddenInName(char16_t c) {
   }
 }
 
-// CON, PRN, AUX, NUL, COM1–COM9 and LPT1–LPT9 (also with the superscript digits Windows
-// counts), whatever follows their first dot, and whatever blanks end them.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0–COM9 and LPT0–LPT9 (also with the superscript
+// digits Windows counts), whatever follows their first dot, and whatever blanks end them.
 bool IsDeviceName(std::u16string_view name) {
   std::u16string_view stem = name.substr(0, name.find(u'.'));
   while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
   std::u16string lower = AsciiLowerCopy(stem);
-  if (lower == u"con" || lower == u"prn" || lower == u"aux" || lower == u"nul") return true;
+  if (lower == u"con" || lower == u"prn" || lower == u"aux" || lower == u"nul" ||
+      lower == u"conin$" || lower == u"conout$") {
+    return true;
+  }
   if (lower.size() != 4 || (lower.compare(0, 3, u"com") != 0 && lower.compare(0, 3, u"lpt") != 0)) {
     return false;
   }
   char16_t digit = lower[3];
-  return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+  return (digit >= u'0' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
          digit == u'\u00B3';
 }
 

@@ -20,7 +20,9 @@ bool Utf16ToUtf8Strict(std::u16string_view text, std::string* out);
 // Code page 0 is the system's ANSI code page (936 here and on the users' systems).
 constexpr int kAnsiCodePage = 0;
 bool IsCodePageSupported(int codePage);
-// Bytes the code page cannot decode become '?'. Empty for an unsupported code page.
+// Bytes the code page cannot decode become a stand-in character (which one, and whether a broken
+// lead byte takes the byte after it along, is the system converter's choice). Empty for an
+// unsupported code page.
 std::u16string DecodeCodePage(int codePage, std::string_view bytes);
 // Characters the code page lacks become '?' and set *lost when `lost` is given.
 std::string EncodeCodePage(int codePage, std::u16string_view text, bool* lost = nullptr);

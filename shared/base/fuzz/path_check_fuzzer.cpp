@@ -1,5 +1,5 @@
 // Outside text as a name, as a path under a root and as a relative path to join: no crash,
-// and whatever is joined stays inside the root and is made of safe names.
+// and whatever is joined stays inside the root and adds only safe names to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base::IsInsideRoot(root, text);
   base::IsInsideRoot(text, root);
   std::u16string joined;
-  if (base::JoinInsideRoot(root, text, &joined) && !base::IsInsideRoot(root, joined)) abort();
+  if (!base::JoinInsideRoot(root, text, &joined)) return 0;
+  if (!base::IsInsideRoot(root, joined)) abort();
+  // Every part added below the root is one safe name.
+  for (size_t at = root.size(); at < joined.size();) {
+    if (joined[at] != u'\\') abort();
+    size_t end = joined.find(u'\\', at + 1);
+    if (end == std::u16string::npos) end = joined.size();
+    if (!base::IsSafeName(std::u16string_view(joined).substr(at + 1, end - at - 1))) abort();
+    at = end;
+  }
   return 0;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +15,18 @@
 namespace {
 
 namespace stdfs = std::filesystem;
+
+bool MakeFolderLink(const stdfs::path& target, const stdfs::path& link) {
+#ifdef _WIN32
+  // Some systems (Wine among them) report success and make nothing: look for the link.
+  return ::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+         ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+  std::error_code error;
+  stdfs::create_directory_symlink(target, link, error);
+  return !error;
+#endif
+}
 
 class FileTest : public ::testing::Test {
  protected:
@@ -53,6 +70,19 @@ TEST_F(FileTest, AtomicWriteThatStopsHalfWayKeepsTheOldFile) {
   }
   ASSERT_TRUE(base::WriteFileAtomically(PathOf(u"收藏.xml"), large));
   EXPECT_EQ(Read(u"收藏.xml"), large);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(FileTest, AtomicWriteTakesAnyNameTheSystemTakes) {
+#ifdef _WIN32
+  // The longest name that keeps the whole path within the classic 260-unit limit.
+  const size_t length = std::min<size_t>(255, 259 - m_folder.u16string().size() - 1);
+#else
+  const size_t length = 255;  // the longest name the host takes, in bytes
+#endif
+  const std::u16string longest(length, u'n');
+  ASSERT_TRUE(base::WriteFileAtomically(PathOf(longest), "content"));
+  EXPECT_EQ(Read(longest), "content");
   EXPECT_EQ(EntryCount(), 1u);
 }
 
@@ -112,12 +142,13 @@ TEST_F(FileTest, FoldersAreMadeListedRenamedAndRemoved) {
   EXPECT_EQ(base::LastFileError().number == 2 || base::LastFileError().number == 3, true);
 }
 
-#ifndef _WIN32
 TEST_F(FileTest, TreeRemovalNeverFollowsLinks) {
   ASSERT_TRUE(base::CreateFolders(PathOf(u"outside")));
   ASSERT_TRUE(base::WriteFileAtomically(PathOf(u"outside\\keep.dwg"), "keep"));
   ASSERT_TRUE(base::CreateFolders(PathOf(u"tree\\sub")));
-  stdfs::create_directory_symlink(m_folder / "outside", m_folder / "tree" / "sub" / "link");
+  if (!MakeFolderLink(m_folder / "outside", m_folder / "tree" / "sub" / "link")) {
+    GTEST_SKIP() << "this system makes no folder links";
+  }
   EXPECT_TRUE(base::IsLink(PathOf(u"tree\\sub\\link")));
   std::vector<base::FolderEntry> entries;
   ASSERT_TRUE(base::ListFolder(PathOf(u"tree\\sub"), &entries));
@@ -127,7 +158,6 @@ TEST_F(FileTest, TreeRemovalNeverFollowsLinks) {
   EXPECT_FALSE(base::PathExists(PathOf(u"tree")));
   EXPECT_EQ(Read(u"outside\\keep.dwg"), "keep");
 }
-#endif
 
 TEST_F(FileTest, TimesSizesAndErrors) {
   ASSERT_TRUE(base::WriteFileAtomically(PathOf(u"t.dwg"), "12345"));

@@ -24,7 +24,8 @@ TEST(SafeName, RefusesWhatWindowsWouldMisreadOrForbid) {
       {u"a\"b", false}, {u"a\tb", false}, {std::u16string(u"a\0b", 3), false},
       {u"CON", false}, {u"con", false}, {u"con.txt", false}, {u"NUL.tar.gz", false},
       {u"Aux", false}, {u"prn ", false}, {u"COM1", false}, {u"lpt9.dwg", false},
-      {u"COM\u00B9", false}, {u"con .txt", false},
+      {u"COM\u00B9", false}, {u"con .txt", false}, {u"COM0", false}, {u"lpt0.txt", false},
+      {u"CONIN$", false}, {u"conout$.log", false},
       {std::u16string(255, u'x'), true}, {std::u16string(256, u'x'), false},
   };
   for (const Case& c : cases) EXPECT_EQ(base::IsSafeName(c.name), c.safe) << Show(c.name);

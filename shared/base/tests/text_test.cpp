@@ -40,7 +40,13 @@ TEST(AnsiCodePage, IsGbkAndMarksWhatItCannotHold) {
   EXPECT_EQ(base::Utf16ToAnsi(u"a\u0E01b", &lost), "a?b");  // Thai is not in 936
   EXPECT_TRUE(lost);
   lost = false;
+  EXPECT_EQ(base::Utf16ToAnsi(u"a\xD800z", &lost), "a?z");  // a lone surrogate takes only itself
+  EXPECT_TRUE(lost);
+  lost = false;
   base::Utf16ToAnsi(u"图库", &lost);
+  EXPECT_FALSE(lost);
+  lost = false;
+  EXPECT_EQ(base::EncodeCodePage(65001, u"中", &lost), "\xE4\xB8\xAD");
   EXPECT_FALSE(lost);
   EXPECT_TRUE(base::IsCodePageSupported(65001));
   EXPECT_EQ(base::DecodeCodePage(65001, "\xE4\xB8\xAD"), u"中");
