@@ -357,7 +357,8 @@ bool SetFileTimeFromDos(const std::u16string& path, uint32_t dosDateTime) {
   std::time_t seconds = std::mktime(&local);
   if (seconds == static_cast<std::time_t>(-1)) return false;
   constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
-  return base::SetModifiedTime(path, (int64_t(seconds) + kSecondsFrom1601To1970) * 10000000);
+  const int64_t ticks = (int64_t(seconds) + kSecondsFrom1601To1970) * 10000000;
+  return base::SetFileTimes(path, {ticks, ticks});
 }
 
 }  // namespace gallery

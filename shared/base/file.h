@@ -29,6 +29,8 @@ class CFile {
 
   // An existing file, others may read it at the same time.
   bool OpenForReading(const std::u16string& path);
+  // The same, but nobody may write to it while it is open (Windows; POSIX has no such lock).
+  bool OpenForReadingDenyWrite(const std::u16string& path);
   // Creates the file or empties an existing one.
   bool CreateForWriting(const std::u16string& path);
   // Creates a file that must not exist yet.
@@ -101,7 +103,8 @@ struct FileTimes {
   int64_t modified = 0;
 };
 bool GetFileTimes(const std::u16string& path, FileTimes* times);
-bool SetModifiedTime(const std::u16string& path, int64_t modified);
+// Sets both times on Windows; POSIX hosts keep no settable creation time and set the other.
+bool SetFileTimes(const std::u16string& path, const FileTimes& times);
 
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateFolders(const std::u16string& path);

@@ -109,6 +109,8 @@ bool CFile::OpenForReading(const std::u16string& path) {
   return true;
 }
 
+bool CFile::OpenForReadingDenyWrite(const std::u16string& path) { return OpenForReading(path); }
+
 bool CFile::CreateForWriting(const std::u16string& path) {
   Close();
   int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -252,8 +254,8 @@ bool GetFileTimes(const std::u16string& path, FileTimes* times) {
   return true;
 }
 
-bool SetModifiedTime(const std::u16string& path, int64_t modified) {
-  int64_t unixTicks = modified - kEpochDifference * kTicksPerSecond;
+bool SetFileTimes(const std::u16string& path, const FileTimes& fileTimes) {
+  int64_t unixTicks = fileTimes.modified - kEpochDifference * kTicksPerSecond;
   struct timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = time_t(unixTicks / kTicksPerSecond);

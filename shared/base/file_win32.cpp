@@ -88,6 +88,12 @@ bool CFile::OpenForReading(const std::u16string& path) {
   return IsOpen();
 }
 
+bool CFile::OpenForReadingDenyWrite(const std::u16string& path) {
+  Close();
+  m_handle = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  return IsOpen();
+}
+
 bool CFile::CreateForWriting(const std::u16string& path) {
   Close();
   m_handle = Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
@@ -229,15 +235,20 @@ bool GetFileTimes(const std::u16string& path, FileTimes* times) {
   return true;
 }
 
-bool SetModifiedTime(const std::u16string& path, int64_t modified) {
+bool SetFileTimes(const std::u16string& path, const FileTimes& times) {
   HANDLE file = ::CreateFileW(AsWide(path), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail();
-  FILETIME time;
-  time.dwLowDateTime = DWORD(uint64_t(modified));
-  time.dwHighDateTime = DWORD(uint64_t(modified) >> 32);
-  bool set = ::SetFileTime(file, nullptr, nullptr, &time) || Fail();
+  auto fileTime = [](int64_t ticks) {
+    FILETIME time;
+    time.dwLowDateTime = DWORD(uint64_t(ticks));
+    time.dwHighDateTime = DWORD(uint64_t(ticks) >> 32);
+    return time;
+  };
+  const FILETIME created = fileTime(times.created);
+  const FILETIME modified = fileTime(times.modified);
+  bool set = ::SetFileTime(file, &created, nullptr, &modified) || Fail();
   ::CloseHandle(file);
   return set;
 }

@@ -162,11 +162,11 @@ TEST_F(FileTest, TreeRemovalNeverFollowsLinks) {
 TEST_F(FileTest, TimesSizesAndErrors) {
   ASSERT_TRUE(base::WriteFileAtomically(PathOf(u"t.dwg"), "12345"));
   constexpr int64_t kNewYear2020 = 132223104000000000;  // 2020-01-01 00:00 UTC
-  ASSERT_TRUE(base::SetModifiedTime(PathOf(u"t.dwg"), kNewYear2020));
+  ASSERT_TRUE(base::SetFileTimes(PathOf(u"t.dwg"), {kNewYear2020 - 10000000, kNewYear2020}));
   base::FileTimes times;
   ASSERT_TRUE(base::GetFileTimes(PathOf(u"t.dwg"), &times));
   EXPECT_EQ(times.modified, kNewYear2020);
-  EXPECT_GT(times.created, 0);
+  EXPECT_GT(times.created, 0);  // only Windows keeps a creation time apart (Wine does not)
   uint64_t size = 0;
   ASSERT_TRUE(base::FileSizeOf(PathOf(u"t.dwg"), &size));
   EXPECT_EQ(size, 5u);
@@ -177,6 +177,15 @@ TEST_F(FileTest, TimesSizesAndErrors) {
   EXPECT_TRUE(file.ReadAt(2, bytes, 3));
   EXPECT_EQ(std::string(bytes, 3), "345");
   EXPECT_FALSE(file.ReadAt(3, bytes, 3));  // past the end
+
+#ifdef _WIN32
+  base::CFile held;
+  ASSERT_TRUE(held.OpenForReadingDenyWrite(PathOf(u"t.dwg")));
+  base::CFile writer;
+  EXPECT_FALSE(writer.CreateForWriting(PathOf(u"t.dwg")));
+  EXPECT_EQ(base::LastFileError().number, 32u);  // sharing violation
+  held.Close();
+#endif
 
   std::string content;
   EXPECT_FALSE(base::ReadWholeFile(PathOf(u"t.dwg"), &content, 4));
