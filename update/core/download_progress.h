@@ -8,8 +8,10 @@ inline constexpr int kProgressRangeMax = 101;
 inline constexpr uint32_t kDownloadReadSize = 102400;
 
 // Percent shown after `downloaded` of `total` bytes: whole kilobytes of both,
-// and 95 instead of 100 or more, as the install still has to run. A length of
-// 0 or less means unknown and shows 0; transfers under 1 KB count in bytes.
+// and 95 instead of 100 or more, as the install still has to run; transfers
+// under 1 KB count in bytes. A length of 0 or less means unknown: the bar
+// then creeps towards 95 as bytes arrive (half way after 4 MiB) and stays
+// short of it, so a long download without a length does not look hung.
 int DownloadPercent(uint64_t downloaded, int64_t total);
 
 }  // namespace update

@@ -1,5 +1,6 @@
 #include "update/core/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace update {
@@ -45,7 +46,7 @@ bool KnownMachine(uint16_t machine) {
 
 }  // namespace
 
-PeImage CheckPeImage(std::string_view head, uint64_t fileSize) {
+PeImage CheckPeImage(std::string_view head, uint64_t fileSize, uint64_t* imageEnd) {
   if (head.size() > fileSize) return PeImage::kNotAProgram;
   CHeadReader reader(head);
   if (!reader.Has(0, 2) || head[0] != 'M' || head[1] != 'Z') return PeImage::kNotAProgram;
@@ -91,12 +92,15 @@ PeImage CheckPeImage(std::string_view head, uint64_t fileSize) {
   if (headersSize < tableEnd) return PeImage::kNotAProgram;
   if (headersSize > fileSize) return PeImage::kCut;
 
+  uint64_t end = headersSize;
   for (uint16_t i = 0; i < sections; ++i) {
     uint32_t rawSize = 0, rawOffset = 0;
     uint64_t entry = sectionTable + uint64_t(i) * kSectionHeaderSize;
     reader.Read32(entry + 16, &rawSize);
     reader.Read32(entry + 20, &rawOffset);
-    if (rawSize > 0 && uint64_t(rawOffset) + rawSize > fileSize) return PeImage::kCut;
+    if (rawSize == 0) continue;
+    if (uint64_t(rawOffset) + rawSize > fileSize) return PeImage::kCut;
+    end = std::max(end, uint64_t(rawOffset) + rawSize);
   }
   // A signature sits behind the sections; a cut file loses it first.
   if (directoryCount > kCertificateDirectory &&
@@ -109,6 +113,7 @@ PeImage CheckPeImage(std::string_view head, uint64_t fileSize) {
       return PeImage::kCut;
     }
   }
+  if (imageEnd) *imageEnd = end;
   return PeImage::kComplete;
 }
 

@@ -17,7 +17,9 @@ enum class PeImage {
   kNotAProgram,  // no Windows program at all (another file, a library, a foreign machine)
 };
 
-// `head` is the file's first min(size, kPeHeadBytes) bytes, `fileSize` its whole size.
-PeImage CheckPeImage(std::string_view head, uint64_t fileSize);
+// `head` is the file's first min(size, kPeHeadBytes) bytes, `fileSize` its whole size. For a
+// complete program, `imageEnd` (when given) receives the offset where its headers and sections
+// end: what lies behind is data the program carries, such as an installer's payload.
+PeImage CheckPeImage(std::string_view head, uint64_t fileSize, uint64_t* imageEnd = nullptr);
 
 }  // namespace update

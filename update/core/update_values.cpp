@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "shared/base/path_check.h"
 #include "update/core/number_text.h"
 #include "update/core/product_table.h"
 
@@ -110,6 +111,7 @@ std::u16string ErrorFilePath(const UpdateValues& values) {
 }
 
 std::u16string HostProgramPath(const UpdateValues& values, std::u16string_view executable) {
+  if (!base::IsSafeName(executable)) return u"";
   return values.hostFolder + u"//" + std::u16string(executable);
 }
 

@@ -58,7 +58,10 @@ std::u16string InstallerPath(const UpdateValues& values);
 // Work folder + "\UpdateError.ini".
 std::u16string ErrorFilePath(const UpdateValues& values);
 
-// Host folder + "//" + executable: the way the updater starts the host.
+// Host folder + "//" + executable: the way the updater starts the host. Empty when the
+// executable is not one plain file name (base::IsSafeName): a name from the command line must
+// not lead out of the host folder. The folders themselves are the host's choice and are taken
+// as given.
 std::u16string HostProgramPath(const UpdateValues& values, std::u16string_view executable);
 
 // The parameters of a silent install into the host folder.

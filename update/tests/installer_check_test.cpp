@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "shared/base/file.h"
+#include "shared/base/text.h"
 #include "update/tests/pe_test_image.h"
 
 namespace update {
@@ -53,6 +55,44 @@ TEST(InstallerCheck, VerdictsForGoodAndForgedInstallers) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckBytes(c.file, c.file.size(), c.digest), c.verdict) << c.what;
+  }
+}
+
+// A setup's program is whole long before its payload is: only the length its first header
+// announces tells a cut setup from a whole one.
+TEST(InstallerCheck, ASetupMustHoldThePayloadItAnnounces) {
+  const std::string setup = testing::CPeTestImage::WithSetupPayload(3000);
+  const size_t header = testing::CPeTestImage::Build().size();
+  std::string otherData = setup;
+  otherData[header + 8] = 'X';  // not the setup's first header: data of another kind
+  struct Case {
+    const char* what;
+    std::string file;
+    InstallerVerdict verdict;
+  } cases[] = {
+      {"whole", setup, InstallerVerdict::kGood},
+      {"with data behind the payload", setup + std::string(5000, '\0'), InstallerVerdict::kGood},
+      {"cut by one byte", setup.substr(0, setup.size() - 1), InstallerVerdict::kCut},
+      {"cut inside the payload", setup.substr(0, header + 1000), InstallerVerdict::kCut},
+      {"cut inside the first header", setup.substr(0, header + 20), InstallerVerdict::kCut},
+      {"announcing more than it has", testing::CPeTestImage::WithSetupPayload(3000, 3100),
+       InstallerVerdict::kCut},
+      {"cut data of another kind", otherData.substr(0, header + 1000), InstallerVerdict::kGood},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckBytes(c.file, c.file.size(), u""), c.verdict) << c.what;
+  }
+}
+
+// A setup made by makensis, cut where a reply without a length could end.
+TEST(InstallerCheck, ARealSetupCutAnywhereIsCut) {
+  std::string setup;
+  ASSERT_TRUE(base::ReadWholeFile(base::Utf8ToUtf16(DX_SAMPLE_SETUP), &setup))
+      << DX_SAMPLE_SETUP << " (made with makensis at build time)";
+  ASSERT_GT(setup.size(), 300000u);
+  EXPECT_EQ(CheckBytes(setup, setup.size(), u""), InstallerVerdict::kGood);
+  for (size_t size : {size_t(100000), size_t(300000), setup.size() / 2, setup.size() - 1}) {
+    EXPECT_EQ(CheckBytes(setup.substr(0, size), size, u""), InstallerVerdict::kCut) << size;
   }
 }
 

@@ -45,6 +45,21 @@ struct CPeTestImage {
     return image;
   }
 
+  // The image as a Nullsoft setup: a first header behind the sections, then `payload` bytes;
+  // the header announces `declared` bytes (its own 28 included), the real count when 0.
+  static std::string WithSetupPayload(size_t payload, uint32_t declared = 0) {
+    std::string file = Build();
+    const size_t header = file.size();  // the sections end on a 512-byte boundary
+    file.resize(header + 28 + payload, '\0');
+    Put32(file, header, 0);  // flags
+    Put32(file, header + 4, 0xDEADBEEF);
+    std::memcpy(file.data() + header + 8, "NullsoftInst", 12);
+    Put32(file, header + 20, 64);  // the header block's own length
+    Put32(file, header + 24, declared ? declared : uint32_t(28 + payload));
+    for (size_t i = header + 28; i < file.size(); ++i) file[i] = char(i * 13);
+    return file;
+  }
+
   static void Put16(std::string& image, size_t offset, uint32_t value) {
     image[offset] = char(value);
     image[offset + 1] = char(value >> 8);

@@ -9,6 +9,7 @@
 #   fail/         503
 #   chunked/      chunked, whole;  chunked-cut/  without the last chunk after 300,000 bytes
 #   open/         no length, ended by the connection's end;  open-cut/  a reset after 300,000
+#   open-cut-payload/  no length, a reset after 1,000,000 (behind a test installer's program)
 #   slow/         paced at 200 KB/s (and www/DraftixDraw.exe itself at 1 MB/s)
 # The servers and the folder go on every exit.
 set -euo pipefail
@@ -34,7 +35,8 @@ rules=(--pace /DraftixDraw.exe=1000000 --pace /slow/DraftixDraw.exe=200000
   --chunked /chunked/DraftixDraw.exe
   --chunked /chunked-cut/DraftixDraw.exe --cut /chunked-cut/DraftixDraw.exe=300000
   --no-length /open/DraftixDraw.exe
-  --no-length /open-cut/DraftixDraw.exe --cut /open-cut/DraftixDraw.exe=300000)
+  --no-length /open-cut/DraftixDraw.exe --cut /open-cut/DraftixDraw.exe=300000
+  --no-length /open-cut-payload/DraftixDraw.exe --cut /open-cut-payload/DraftixDraw.exe=1000000)
 "$server" --root "$dir/www" --log "$dir/requests.log" --port-file "$dir/port" "${rules[@]}" \
   >/dev/null &
 pids+=($!)

@@ -96,15 +96,28 @@ class UpdateInstall : public CUpdateTestBed {
     EXPECT_TRUE(InstallerStarts().empty());
   }
 
+  // Ends the updater (a close from its normal or failure view gives the host back, as a decline
+  // does) and forgets what the run left in the work and host folders.
   void CloseAndForget() {
-    PostMessageW(m_window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(UpdaterEnded(10000));
+    if (!UpdaterEnded(0)) {
+      PostMessageW(m_window, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(UpdaterEnded(10000));
+      ExpectHostStarted(kDeclined);
+    }
     for (const wchar_t* name : {L"\\DraftixDraw.exe", L"\\installer-starts.log",
                                 L"\\UpdateError.ini", L"\\UDX_DRAW.xml"}) {
       DeleteFileW((m_work + name).c_str());
     }
     DeleteFileW((m_host + L"\\host-starts.log").c_str());
   }
+
+  // The host copies record their starts once they run: waits for the one start expected.
+  void ExpectHostStarted(const std::string& start) {
+    EXPECT_TRUE(WaitUntil([&] { return !StartsRecordedIn(m_host).empty(); }, 10000));
+    EXPECT_EQ(StartsRecordedIn(m_host), std::vector<std::string>{start});
+  }
+
+  const std::string kDeclined = "DraftixHost.exe|" + Utf8(kHostArguments) + "&*NoUpdate*&";
 
   std::wstring Description(const std::wstring& url, const std::wstring& digest) const {
     return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root><is_force>0</is_force>"
@@ -167,7 +180,9 @@ TEST_F(UpdateInstall, PresentInstallerInTheNewestVersionIsNotDownloaded) {
   ExpectHostRestartedAfterTheUpdate();
 }
 
-// An installer that is done before the updater looks for its process still leads to the host.
+// An installer that is done at once still leads to the host. Whether it ends before or after
+// the updater looks for it is up to the scheduler here; the order of the steps that makes the
+// outcome the same either way is proven natively (installation_end_test).
 TEST_F(UpdateInstall, QuickInstallerStillRestartsTheHost) {
   SetEnvironmentVariableW(L"DX_INSTALLER_SECONDS", L"0");
   ASSERT_TRUE(PutInstaller(m_www + L"\\quick\\DraftixDraw.exe"));
@@ -182,19 +197,30 @@ TEST_F(UpdateInstall, QuickInstallerStillRestartsTheHost) {
 
 // An answer is whole when its length says so, when its last chunk came, or when the connection
 // ended in order; a cut one (short of its length, without the last chunk, reset) or an error
-// status is a transfer error.
+// status is a transfer error. A download without a length is not kept for a later run: nothing
+// proved it whole.
 TEST_F(UpdateInstall, TransfersCountOnlyWhenWhole) {
   SetEnvironmentVariableW(L"DX_INSTALLER_SECONDS", L"0");
   struct Case {
     const wchar_t* folder;
     bool whole;
     const wchar_t* scale = L"1";
-  } cases[] = {{L"chunked", true},   {L"open", true},         {L"chunked-cut", false},
-               {L"open-cut", false}, {L"cut", false, L"1.5"}, {L"fail", false}};
+    int64_t size = 0;  // the installer grown behind its program to this size
+  } cases[] = {
+      {L"chunked", true},
+      {L"open", true},
+      {L"chunked-cut", false},
+      {L"open-cut", false},
+      {L"cut", false, L"1.5"},
+      {L"fail", false},
+      // Reset in the data behind the program: the program check cannot see this cut, only the
+      // transport can.
+      {L"open-cut-payload", false, L"1", kPaddedInstallerBytes},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.folder));
     std::wstring path = std::wstring(L"/") + c.folder + L"/DraftixDraw.exe";
-    ASSERT_TRUE(PutInstaller(m_www + L"\\" + c.folder + L"\\DraftixDraw.exe"));
+    ASSERT_TRUE(PutInstaller(m_www + L"\\" + c.folder + L"\\DraftixDraw.exe", c.size));
     m_values[L"UpdateEXEDownUrl"] = ServerUrl(path);
     m_values[L"ScreenRate"] = c.scale;
     ASSERT_TRUE(Launch());
@@ -204,6 +230,7 @@ TEST_F(UpdateInstall, TransfersCountOnlyWhenWhole) {
       EXPECT_EQ(exitCode, 0u);
       EXPECT_EQ(InstallerStarts().size(), 1u);
       ExpectHostRestartedAfterTheUpdate();
+      EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe"));
     } else {
       Click(IDC_UPDATE_NOW);
       ExpectFailure(L"IEError");
@@ -221,12 +248,47 @@ TEST_F(UpdateInstall, TransfersCountOnlyWhenWhole) {
   }
 }
 
+// Only web addresses are downloaded from; anything else fails at once, before any transfer.
+TEST_F(UpdateInstall, OnlyWebAddressesAreDownloaded) {
+  for (const std::wstring& url :
+       {L"ftp://127.0.0.1:" + m_port + L"/DraftixDraw.exe", std::wstring(L"DraftixDraw.exe")}) {
+    SCOPED_TRACE(Utf8(url));
+    m_values[L"UpdateEXEDownUrl"] = url;
+    ASSERT_TRUE(Launch());
+    Click(IDC_UPDATE_NOW);
+    // An FTP client would wait for a greeting our web server never sends.
+    ASSERT_TRUE(WaitUntil([&] { return Visible(IDC_BACK); }, 10000));
+    EXPECT_NE(ErrorSection(L"IEError").find("=0\n"), std::string::npos);
+    EXPECT_TRUE(InstallerStarts().empty());
+    EXPECT_EQ(Requests().find("DraftixDraw.exe"), std::string::npos);
+    CloseAndForget();
+  }
+}
+
+// Host executables that are no plain file names in the host folder are never started: here one
+// that leads into the browser stand-in's folder.
+TEST_F(UpdateInstall, HostNamesLeadingOutOfTheHostFolderAreNotStarted) {
+  SetEnvironmentVariableW(L"DX_INSTALLER_SECONDS", L"0");
+  ASSERT_TRUE(PutInstaller(m_www + L"\\quick\\DraftixDraw.exe"));
+  m_values[L"UpdateEXEDownUrl"] = ServerUrl(L"/quick/DraftixDraw.exe");
+  m_values[L"UpdateEXEName"] = L"..\\browser\\Browser.exe";
+  ASSERT_TRUE(Launch());
+  DWORD exitCode = 1;
+  UpdateAndWatch(60000, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(InstallerStarts().size(), 1u);
+  Sleep(1500);
+  EXPECT_TRUE(PagesOpened().empty());
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
+}
+
 TEST_F(UpdateInstall, ForgedInstallersAreNeverStarted) {
   SetEnvironmentVariableW(L"DX_INSTALLER_SECONDS", L"0");
   // The description gives the digest: the command line leaves the notes to it.
   m_values[L"UpdateInfo"] = L"";
   m_values[L"LatestNewVer"] = DX_TEST_INSTALLER_VERSION;
   ASSERT_TRUE(PutInstaller(m_www + L"\\good\\DraftixDraw.exe"));
+  ASSERT_TRUE(PutInstaller(m_www + L"\\chunked\\DraftixDraw.exe"));
   const std::string installer = ReadBytes(m_www + L"\\good\\DraftixDraw.exe");
   const std::wstring digest = SystemSha256(installer);
   ASSERT_EQ(digest.size(), 64u);
@@ -239,13 +301,18 @@ TEST_F(UpdateInstall, ForgedInstallersAreNeverStarted) {
     std::wstring digest;
     bool present;  // already in the work folder in the newest version
     bool runs;
+    const wchar_t* section = L"IntegrityError";
   } cases[] = {
       {"the digest matches", L"good", digest, false, true},
+      // The digest proves whole what came without a length: it stays for a later run.
+      {"without a length, the digest matches", L"chunked", digest, false, true},
       {"wrong digest", L"good", otherDigest, false, false},
       {"wrong digest, found in the work folder and downloaded again", L"good", otherDigest, true,
        false},
       {"not a program", L"page", L"", false, false},
       {"cut short", L"short", L"", false, false},
+      // Known to be wrong before anything is downloaded (the folder is not even served).
+      {"a digest that is no digest", L"never-fetched", L"sha256:" + digest, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,14 +327,16 @@ TEST_F(UpdateInstall, ForgedInstallersAreNeverStarted) {
       EXPECT_EQ(exitCode, 0u);
       EXPECT_EQ(InstallerStarts().size(), 1u);
       ExpectHostRestartedAfterTheUpdate();
+      EXPECT_EQ(ReadBytes(m_work + L"\\DraftixDraw.exe"), installer);
     } else {
       Click(IDC_UPDATE_NOW);
-      ExpectFailure(L"IntegrityError");
+      ExpectFailure(c.section);
       // Nothing that failed the check stays where it could be started by hand.
       EXPECT_FALSE(Exists(m_work + L"\\DraftixDraw.exe"));
     }
     CloseAndForget();
   }
+  EXPECT_EQ(Requests().find("never-fetched"), std::string::npos);
 }
 
 TEST_F(UpdateInstall, StorageFailuresShowTheFailureView) {
@@ -292,10 +361,12 @@ TEST_F(UpdateInstall, StorageFailuresShowTheFailureView) {
   ExpectFailure(L"CopyError");
   EXPECT_EQ(ErrorSection(L"CopyError"), "Fail=0\n");
   Screenshot(L"update-failure-copy");
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
+  // Closed from the failure view, the updater leaves the user with the host, as a decline does.
   PostMessageW(m_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(UpdaterEnded(10000));
   RemoveDirectoryW(installer.c_str());
-  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
+  ExpectHostStarted(kDeclined);
 }
 
 TEST_F(UpdateInstall, UnknownProductShowsTheFailureView) {
@@ -305,8 +376,7 @@ TEST_F(UpdateInstall, UnknownProductShowsTheFailureView) {
   ASSERT_TRUE(WaitUntil([&] { return Visible(IDC_BACK); }, 10000));
   EXPECT_FALSE(Visible(IDC_PROGRESS));
   EXPECT_EQ(Requests().find("GET /DraftixDraw.exe"), std::string::npos);
-  PostMessageW(m_window, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(UpdaterEnded(10000));
+  CloseAndForget();
 }
 
 // Every way of closing the window during the download stops it cleanly: no temporary file, no

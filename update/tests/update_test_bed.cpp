@@ -63,35 +63,6 @@ std::vector<std::string> ProgramsRunningBelow(const std::wstring& folder) {
   return running;
 }
 
-std::string Utf8(const std::wstring& text) {
-  return base::Utf16ToUtf8(base::ToU16(text));
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  base::ReadWholeFile(base::ToU16(path), &bytes);
-  return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::u16string target = base::ToU16(path);
-  base::CreateFolders(target.substr(0, target.find_last_of(u'\\')));
-  return base::WriteFileAtomically(target, bytes);
-}
-
-bool Exists(const std::wstring& path) {
-  return base::PathExists(base::ToU16(path));
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   for (size_t begin = 0; begin < text.size();) {

@@ -16,17 +16,19 @@
 #include <vector>
 
 #include "tools/wintest/wintest/program_under_test.h"
+#include "tools/wintest/wintest/test_support.h"
 
 namespace update::testing {
+
+using wintest::Exists;
+using wintest::ReadBytes;
+using wintest::Utf8;
+using wintest::WaitUntil;
+using wintest::WriteBytes;
 
 inline constexpr wchar_t kTitle[] = L"DraftixDraw升级程序";
 inline constexpr wchar_t kHostArguments[] = L"-open drawing.dwg";
 
-std::string Utf8(const std::wstring& text);
-std::string ReadBytes(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-bool Exists(const std::wstring& path);
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 // The programs running from `folder` or below it.
 std::vector<std::string> ProgramsRunningBelow(const std::wstring& folder);
 // The lines of a text file written with CR LF.

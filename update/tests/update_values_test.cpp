@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shared/base/text.h"
 #include "update/core/number_text.h"
 #include "update/core/product_table.h"
 #include "update/core/update_config.h"
@@ -145,6 +146,18 @@ TEST(UpdateCommandLine, PathsFollowTheProductTable) {
   v.productKey = u"draftixdraw";  // lookup is case-sensitive
   EXPECT_EQ(UpdateDescriptionPath(v), u"C:\\Work");
   EXPECT_EQ(InstallerPath(v), u"C:\\Work\\");
+}
+
+// The host's executables come from the command line: only a plain file name in the host folder
+// is ever started.
+TEST(UpdateCommandLine, HostProgramsAreFileNamesInTheHostFolder) {
+  UpdateValues v;
+  ASSERT_TRUE(ParseUpdateCommandLine(HostCommandLine(), &v));
+  for (const char16_t* name : {u"..\\..\\x.exe", u"..", u"C:\\Windows\\x.exe", u"sub/x.exe",
+                               u"\\\\server\\x.exe", u"", u"x.exe:stream", u"nul.exe"}) {
+    EXPECT_EQ(HostProgramPath(v, name), u"") << base::Utf16ToUtf8(name);
+  }
+  EXPECT_EQ(HostProgramPath(v, u"新版 Draw.exe"), u"C:\\Draftix//新版 Draw.exe");
 }
 
 TEST(UpdateCommandLine, NoAutoUpdateSwitchAnywhere) {

@@ -157,6 +157,16 @@ TEST_F(UpdateWindow, NotNowRestartsTheHostUnlessNoAutoUpdate) {
   ASSERT_TRUE(UpdaterEnded(10000));
   Sleep(1500);
   EXPECT_TRUE(StartsRecordedIn(m_host).empty());
+
+  // A host executable that leads out of the host folder (here to the browser stand-in, which
+  // would record its start) is not started.
+  m_values[L"EXEName"] = L"..\\browser\\Browser.exe";
+  ASSERT_TRUE(Launch());
+  Click(IDC_NOT_NOW);
+  ASSERT_TRUE(UpdaterEnded(10000));
+  Sleep(1500);
+  EXPECT_TRUE(PagesOpened().empty());
+  EXPECT_TRUE(StartsRecordedIn(m_host).empty());
 }
 
 TEST_F(UpdateWindow, ForcedByTheDescriptionHidesNotNow) {

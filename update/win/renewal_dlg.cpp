@@ -266,7 +266,8 @@ bool CRenewalDlg::OnLButtonDown(UINT, POINT point) {
 }
 
 bool CRenewalDlg::PreTranslateMessage(MSG* message) {
-  // Enter, Escape, Space and Alt+F4 must not end or trigger anything.
+  // Enter, Escape, Space and Alt+F4 must not end or trigger anything. Space too, on purpose:
+  // the update starts only from a click, never from a key that lands on the focused button.
   if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) return false;
   WPARAM key = message->wParam;
   bool altHeld = (GetKeyState(VK_MENU) & 0x8000) != 0 || (message->lParam & (1 << 29)) != 0;
@@ -336,7 +337,8 @@ void CRenewalDlg::OnCommand(UINT id, UINT notifyCode, HWND) {
 void CRenewalDlg::OnCancel() {
   switch (m_phase) {
     case Phase::kIdle:
-      EndDialog(IDCANCEL);
+      // Closed like a decline, also from the failure view: the user gets the host back.
+      DeclineUpdate();
       break;
     case Phase::kPreparing:
       // Stopped like a decline: the host comes back without the update.
@@ -408,9 +410,10 @@ void CRenewalDlg::OnManualDownload() {
 }
 
 void CRenewalDlg::DeclineUpdate() {
-  if (!HasNoAutoUpdateSwitch(m_values)) {
-    OpenWithShell(ToWide(HostProgramPath(m_values, m_values.hostExecutable)),
-                  ToWide(m_values.hostArguments + std::u16string(kDeclinedMarker)));
+  // A host executable that is no plain file name is not started (HostProgramPath).
+  std::wstring host = ToWide(HostProgramPath(m_values, m_values.hostExecutable));
+  if (!HasNoAutoUpdateSwitch(m_values) && !host.empty()) {
+    OpenWithShell(host, ToWide(m_values.hostArguments + std::u16string(kDeclinedMarker)));
   }
   EndDialog(IDCANCEL);
 }

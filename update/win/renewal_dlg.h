@@ -2,8 +2,9 @@
 // CRenewalDlg: the updater's only window. Borderless and custom-painted; it
 // shows the update notes with update now / not now, the progress bar while
 // the worker downloads and installs, and a failure view after a failed
-// update. The program ends through it: a close while the download runs stops
-// the worker cleanly first, and a close while the installer runs is refused.
+// update. The program ends through it: a close while nothing runs is a decline
+// (the host comes back), a close while the download runs stops the worker
+// cleanly first, and a close while the installer runs is refused.
 #include <windows.h>
 
 #include <array>

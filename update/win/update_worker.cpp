@@ -8,8 +8,11 @@
 #include "shared/base/wide_text.h"
 #include "shared/framework/worker.h"
 #include "update/core/download_progress.h"
+#include "update/core/installation_end.h"
 #include "update/core/installer_check.h"
 #include "update/core/product_table.h"
+#include "update/core/sha256.h"
+#include "update/core/update_config.h"
 #include "update/update_messages.h"
 
 namespace update {
@@ -65,23 +68,35 @@ CUpdateWorker::CUpdateWorker(const UpdateValues& values, HWND window,
 }
 
 void CUpdateWorker::Run() {
+  // A digest that is no digest is known before anything is downloaded.
+  Sha256Digest digest{};
+  if (!m_values.installerDigest.empty() && !ParseSha256(m_values.installerDigest, &digest)) {
+    Fail({L"IntegrityError", ErrorKey(ToWide(VerdictText(InstallerVerdict::kBadDigestText)))});
+    return;
+  }
   CLockedFile installer;
   Outcome outcome = Outcome::kReady;
+  // A download stays for a later run only when it was proven whole: by the length the server
+  // announced, or by the description's digest. Without either, a reply that lost its end can
+  // look whole to the transport.
+  bool keepInstaller = true;
   if (HoldCurrentInstaller(&installer)) {
     outcome = StepThroughPresentInstaller();
   } else {
     bool lengthKnown = false;
     outcome = Download(&lengthKnown);
     if (outcome == Outcome::kReady) outcome = HoldDownloadedInstaller(&installer, lengthKnown);
+    keepInstaller = lengthKnown || !m_values.installerDigest.empty();
   }
-  if (outcome != Outcome::kReady) return;
   // The last moment a close can stop the update; from here the window refuses it.
-  if (!m_cancellation->Commit()) {
-    Stop();
+  if (outcome == Outcome::kReady && !m_cancellation->Commit()) outcome = Stop();
+  if (outcome != Outcome::kReady) {
+    installer.Close();
+    if (!keepInstaller) base::RemoveFile(ToU16(m_installerPath));
     return;
   }
   Post(WM_UPDATE_INSTALLING);
-  Install(&installer);
+  Install(&installer, keepInstaller);
 }
 
 // An installer already in the work folder is used when it is the newest version and passes
@@ -108,6 +123,12 @@ CUpdateWorker::Outcome CUpdateWorker::StepThroughPresentInstaller() const {
 
 CUpdateWorker::Outcome CUpdateWorker::Download(bool* lengthKnown) const {
   if (m_cancellation->Requested()) return Stop();
+  // Installers come from web servers only: other schemes (ftp, files, shares) answer without a
+  // status that could tell an error from an installer.
+  if (!IsWebAddress(m_values.installerUrl)) {
+    Fail({L"IEError", InternetErrorText(ERROR_INTERNET_UNRECOGNIZED_SCHEME)});
+    return Outcome::kFailed;
+  }
   const std::u16string temporary = ToU16(m_temporaryPath);
   // A fresh file that only this download writes: whatever lay under its name goes first, and
   // nobody else may write it while it is open.
@@ -218,17 +239,18 @@ CUpdateWorker::Outcome CUpdateWorker::HoldDownloadedInstaller(CLockedFile* insta
   // Nothing that failed the check stays where someone could start it by hand.
   installer->Close();
   base::RemoveFile(ToU16(m_installerPath));
-  // Without a length the transport cannot tell a cut answer from a whole one (an answer
-  // without its last chunk reads as complete); a program that ends early tells it here.
+  // Without a length the transport does not always see a cut reply (one without its last chunk
+  // can read as complete); an installer that ends before its program or its setup's payload
+  // does tells it here.
   if (verdict == InstallerVerdict::kCut && !lengthKnown) {
-    Fail({L"IEError", InternetErrorText(ERROR_INTERNET_CONNECTION_RESET)});
+    Fail({L"IEError", InternetErrorText(ERROR_INTERNET_CONNECTION_ABORTED)});
   } else {
     Fail({L"IntegrityError", ErrorKey(ToWide(VerdictText(verdict)))});
   }
   return Outcome::kFailed;
 }
 
-void CUpdateWorker::Install(CLockedFile* installer) const {
+void CUpdateWorker::Install(CLockedFile* installer, bool keepInstaller) const {
   std::wstring parameters = ToWide(InstallerParameters(m_values));
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
@@ -241,21 +263,30 @@ void CUpdateWorker::Install(CLockedFile* installer) const {
   DWORD error = GetLastError();
   // Once it runs, the system keeps the program's file from being changed.
   installer->Close();
+  auto forgetUnverified = [this, keepInstaller] {
+    if (!keepInstaller) base::RemoveFile(ToU16(m_installerPath));
+  };
   if (!started) {
+    forgetUnverified();
     Fail({L"InstallError", ErrorText(error)});
     return;
   }
-  // Wait for the process we started, then for any process of the same name (an installer may
-  // hand over to a copy of itself), so that even a very quick installer leads to the restart
-  // of the host.
-  if (run.hProcess) {
-    WaitForSingleObject(run.hProcess, INFINITE);
-    CloseHandle(run.hProcess);
-  }
-  while (!m_installerName.empty() && IsProcessRunning(m_installerName)) Sleep(1000);
-  SetProgress(100);
-  OpenWithShell(ToWide(HostProgramPath(m_values, m_values.executableAfterUpdate)),
-                ToWide(m_values.hostArguments));
+  FinishInstallation({
+      [&run] {
+        if (!run.hProcess) return;
+        WaitForSingleObject(run.hProcess, INFINITE);
+        CloseHandle(run.hProcess);
+      },
+      [this] { return !m_installerName.empty() && IsProcessRunning(m_installerName); },
+      [] { Sleep(1000); },
+      [this, &forgetUnverified] {
+        forgetUnverified();
+        SetProgress(100);
+        // A host executable that is no plain file name is not started (HostProgramPath).
+        std::wstring host = ToWide(HostProgramPath(m_values, m_values.executableAfterUpdate));
+        if (!host.empty()) OpenWithShell(host, ToWide(m_values.hostArguments));
+      },
+  });
   Post(WM_UPDATE_FINISHED);
 }
 

@@ -43,7 +43,9 @@ class CUpdateWorker {
   Outcome Receive(HINTERNET session, CInternetHandle* transfer, base::CFile* file,
                   bool* lengthKnown, Failure* failure) const;
   Outcome HoldDownloadedInstaller(CLockedFile* installer, bool lengthKnown) const;
-  void Install(CLockedFile* installer) const;
+  // `keepInstaller`: the installer stays in the work folder for a later run; otherwise it goes
+  // once the installation has ended.
+  void Install(CLockedFile* installer, bool keepInstaller) const;
 
   void Post(UINT message, WPARAM wParam = 0) const;
   void SetProgress(int position) const;

@@ -12,6 +12,7 @@
 
 #include "gallery/gallery_messages.h"
 #include "tools/wintest/wintest/program_under_test.h"
+#include "tools/wintest/wintest/test_support.h"
 
 namespace {
 
@@ -55,14 +56,7 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
   return true;
 }
 
-std::string Utf8(const std::wstring& text) {
-  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                        length, nullptr, nullptr);
-  return narrow;
-}
+using wintest::Utf8;
 
 TEST(HostProgram, SendsCommandsAndAnswersRequests) {
   std::vector<Received> received;
