@@ -5,4 +5,6 @@
 !define DX_TARGET amd64-unicode
 !define DX_INSTALL_FOLDER "$PROGRAMFILES64\Draftix\Blocara"
 !define DX_PROGRAM "Blocara.exe"
+; Its main window: closed, it saves the recently used blocks and ends.
+!define DX_CLOSE_WINDOW "Tilevo"
 !include "${__FILEDIR__}/installer.nsh"

@@ -1,35 +1,15 @@
 #include "packaging/tests/installer_test_support.h"
 
-// clang-format off
-#include <tlhelp32.h>
-// clang-format on
-
 #include <algorithm>
-#include <cwchar>
 
 #include "shared/base/file.h"
-#include "shared/base/text.h"
 #include "shared/base/wide_text.h"
 #include "tools/wintest/wintest/program_under_test.h"
+#include "update/win/update_platform.h"
 
 namespace packaging_test {
 
 namespace {
-
-bool IsProcessRunning(const wchar_t* name) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  bool found = false;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-       more = Process32NextW(snapshot, &entry)) {
-    found = _wcsicmp(entry.szExeFile, name) == 0;
-  }
-  CloseHandle(snapshot);
-  return found;
-}
-
 
 void CollectBelow(const std::u16string& folder, const std::u16string& prefix,
                   std::vector<std::wstring>* names) {
@@ -45,7 +25,6 @@ void CollectBelow(const std::u16string& folder, const std::u16string& prefix,
     }
   }
 }
-
 
 }  // namespace
 
@@ -77,7 +56,7 @@ bool UninstallSilently(const std::wstring& uninstaller, DWORD timeoutMs) {
   if (!RunAndWait(uninstaller, L"/S", timeoutMs, &exitCode) || exitCode != 0) return false;
   // The copy runs as "Un.exe" from the temporary folder; it was started
   // before the original ended.
-  return WaitUntil([] { return !IsProcessRunning(L"Un.exe"); }, timeoutMs) &&
+  return WaitUntil([] { return !update::IsProcessRunning(L"Un.exe"); }, timeoutMs) &&
          !Exists(uninstaller);
 }
 
@@ -88,38 +67,9 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
   return names;
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  return base::ReadWholeFile(base::ToU16(path), &bytes) ? bytes : std::string();
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  return base::WriteFileAtomically(base::ToU16(path), bytes);
-}
-
-bool Exists(const std::wstring& path) { return base::PathExists(base::ToU16(path)); }
-
 std::wstring ProductVersionOf(const std::wstring& path) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return std::wstring();
-  std::vector<BYTE> data(size);
-  void* translation = nullptr;
-  UINT translationBytes = 0;
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
-      !VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &translation,
-                      &translationBytes) ||
-      translationBytes < 4) {
-    return std::wstring();
-  }
-  const WORD* language = static_cast<const WORD*>(translation);
-  wchar_t query[64];
-  swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", language[0], language[1]);
-  void* text = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(data.data(), query, &text, &length) || text == nullptr) return std::wstring();
-  const auto* characters = static_cast<const wchar_t*>(text);
-  return std::wstring(characters, wcsnlen(characters, length));
+  std::wstring version;
+  return update::ReadProductVersion(path, &version) ? version : std::wstring();
 }
 
 std::wstring MachineRegistryText(const std::wstring& key, const wchar_t* value) {
@@ -140,16 +90,5 @@ bool MachineRegistryKeyExists(const std::wstring& key) {
   RegCloseKey(handle);
   return true;
 }
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
-std::string Utf8(const std::wstring& text) { return base::Utf16ToUtf8(base::ToU16(text)); }
 
 }  // namespace packaging_test

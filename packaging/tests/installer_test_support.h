@@ -3,11 +3,18 @@
 // silent install and uninstall, and reading back what landed on disk.
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tools/wintest/wintest/test_support.h"
+
 namespace packaging_test {
+
+using wintest::Exists;
+using wintest::ReadBytes;
+using wintest::Utf8;
+using wintest::WaitUntil;
+using wintest::WriteBytes;
 
 // <build>\installers\<name>: the installers sit beside the bin folder of the tests.
 std::wstring InstallerPath(const std::wstring& name);
@@ -24,25 +31,19 @@ bool RunAndWait(const std::wstring& program, const std::wstring& arguments, DWOR
                 DWORD* exitCode);
 
 // Runs an uninstaller with "/S" and waits for the copy of itself that it
-// runs from the temporary folder (so that it can remove its own file).
+// runs from the temporary folder (so that it can remove its own file); true
+// when that copy has ended and the uninstaller is gone.
 bool UninstallSilently(const std::wstring& uninstaller, DWORD timeoutMs);
 
 // Relative paths of every file and folder below `folder`, sorted; folders end with "\".
 std::vector<std::wstring> FilesBelow(const std::wstring& folder);
 
-std::string ReadBytes(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-bool Exists(const std::wstring& path);
-
-// ProductVersion of the file's first translation; empty when it has none.
+// ProductVersion of the file's first translation, read as the updater reads it; empty when it
+// has none.
 std::wstring ProductVersionOf(const std::wstring& path);
 
 // A string value under HKEY_LOCAL_MACHINE; empty when the key or value is missing.
 std::wstring MachineRegistryText(const std::wstring& key, const wchar_t* value);
 bool MachineRegistryKeyExists(const std::wstring& key);
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
-
-std::string Utf8(const std::wstring& text);
 
 }  // namespace packaging_test

@@ -1,15 +1,19 @@
 // Each program's installer under Wine, as a user or an administrator's script
 // runs it: silently into a chosen folder ("/S /D=", a folder name with a space
 // and Chinese text), the files in place and carrying the release version, the
-// program started from there showing its window, and the uninstaller taking
-// away exactly what was installed, with the data the program keeps beside itself.
+// program started from there showing its window (Blocara's with its skin
+// pictures), a second install over the running program (which ends it first or
+// changes nothing), and the uninstaller taking away exactly what was installed,
+// with the data the program keeps beside itself.
 // clang-format off
 #include <windows.h>
 #include <shlobj.h>
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packaging/tests/installer_test_support.h"
@@ -28,6 +32,10 @@ struct ProgramCase {
   bool resident;              // stays running: the uninstaller must end it
   const wchar_t* startMenuEntry;  // under the common programs folder, or null
   std::vector<std::wstring> programData;  // files the program writes beside itself
+  // What a setup or uninstaller run while the program runs does: ends the program first
+  // (asked to close, or ended when it stays resident), or leaves everything as it is and
+  // fails (exit code 2).
+  bool endsRunningProgram;
 };
 
 // Each build packs its own programs: Blocara and Update are 64-bit, Drawfind 32-bit.
@@ -37,19 +45,20 @@ std::vector<ProgramCase> Cases() {
       {L"Blocara", L"Blocara.exe",
        {L"TesselSkin\\images_1.png", L"TesselSkin\\images_4.png", L"TesselSkin\\main_1.png",
         L"TesselSkin\\main_4.png"},
-       L",run flag=\"VOZAZEV20190707\" hwnd=\"0\" class=\"\"/.", L"Tilevo", false, nullptr, {}},
+       L",run flag=\"VOZAZEV20190707\" hwnd=\"0\" class=\"\"/.", L"Tilevo", false, nullptr, {},
+       true},
       // Another product than the updater's own tests use: their window is theirs.
       {L"Update", L"Update.exe", {},
        L"CurPath=C:\\host&EXEName=host.exe&UpdateEXEName=host.exe&UpdateEXEDownUrl="
        L"http://127.0.0.1:9/none.exe&UpdateInfo=一$$二$$&ScreenRate=1&Htdfr=0&type=DraftixHome"
        L"&cmdline=&CurVer=2021@3.5&UpdateInfoTitle=新版本&Fileposition=C:\\windows\\temp"
        L"&LatestNewVer=9&signal",
-       L"DraftixHome升级程序", false, nullptr, {}},
+       L"DraftixHome升级程序", false, nullptr, {}, false},
   };
 #else
   return {
       {L"Drawfind", L"Drawfind.exe", {}, L"", L"Draftix搜图V2.3", true, L"Draftix 搜图.lnk",
-       {L"ntfsqs.db", L"ext.db", L"ntfsqs_s.db", L"ext_s.db"}},
+       {L"ntfsqs.db", L"ext.db", L"ntfsqs_s.db", L"ext_s.db"}, true},
   };
 #endif
 }
@@ -62,6 +71,48 @@ std::wstring CommonProgramsFolder() {
   wchar_t folder[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, folder);
   return folder;
+}
+
+// When each file below `folder` was last written.
+std::vector<std::pair<std::wstring, FILETIME>> WriteTimesBelow(const std::wstring& folder) {
+  std::vector<std::pair<std::wstring, FILETIME>> times;
+  for (const std::wstring& name : FilesBelow(folder)) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW((folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data);
+    times.push_back({name, data.ftLastWriteTime});
+  }
+  return times;
+}
+
+bool SameWriteTimes(const std::vector<std::pair<std::wstring, FILETIME>>& a,
+                    const std::vector<std::pair<std::wstring, FILETIME>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && CompareFileTime(&x.second, &y.second) == 0;
+  });
+}
+
+// Blocara's skin pictures reached the screen: the sidebar has the background picture's shade
+// (white without it) and the search box shows the sprite sheet's magnifier (empty without it).
+void ExpectSkinPainted(HWND window) {
+  wintest::CWindowPixels pixels;
+  ASSERT_TRUE(pixels.Capture(window));
+  const double scale = pixels.Width() / 735.0;
+  auto at = [&](int x, int y) { return pixels.At(int(x * scale), int(y * scale)); };
+  COLORREF sidebar = at(56, 400);
+  EXPECT_TRUE(abs(GetRValue(sidebar) - 247) <= 3 && abs(GetGValue(sidebar) - 248) <= 3 &&
+              abs(GetBValue(sidebar) - 250) <= 3)
+      << "sidebar " << GetRValue(sidebar) << "," << GetGValue(sidebar) << ","
+      << GetBValue(sidebar);
+  int magnifier = 0;
+  for (int y = 46; y < 60; ++y) {
+    for (int x = 19; x < 33; ++x) {
+      COLORREF colour = at(x, y);
+      if (GetRValue(colour) < 200 && GetGValue(colour) < 200 && GetBValue(colour) < 200) {
+        ++magnifier;
+      }
+    }
+  }
+  EXPECT_GE(magnifier, 10) << "grey pixels of the magnifier";
 }
 
 TEST(ProgramInstaller, InstallsStartsAndUninstallsSilently) {
@@ -101,27 +152,53 @@ TEST(ProgramInstaller, InstallsStartsAndUninstallsSilently) {
     }
 
     // Started from where it was installed, the program shows its window.
+    const std::wstring uninstaller = folder + L"\\Uninstall-" + product + L".exe";
     wintest::CProgramUnderTest running;
-    ASSERT_TRUE(running.Start(program, c.arguments));
-    HWND window = running.WaitForWindow(c.windowTitle, nullptr, 30000);
+    auto start = [&] {
+      if (!running.Start(program, c.arguments)) return HWND(nullptr);
+      HWND window = running.WaitForWindow(c.windowTitle, nullptr, 30000);
+      if (window) wintest::Settle(window, 500);
+      return window;
+    };
+    HWND window = start();
     ASSERT_NE(window, nullptr);
-    wintest::Settle(window, 500);
     EXPECT_TRUE(wintest::SaveScreenshot(
         window, wintest::ScreenshotFolder() + L"installed-" + product + L".png"));
-    if (!c.resident) running.Terminate();
+    if (product == L"Blocara") ExpectSkinPainted(window);
+
+    // Installed again over the running program: the program ends first, or nothing changes.
+    const auto writeTimes = WriteTimesBelow(folder);
+    Sleep(1100);  // a file written again would carry a later time
+    DWORD again = 1;
+    ASSERT_TRUE(RunAndWait(installer, L"/S /D=" + folder, 60000, &again));
+    if (c.endsRunningProgram) {
+      EXPECT_EQ(again, 0u);
+      EXPECT_TRUE(running.WaitForExit(15000));
+      EXPECT_EQ(FilesBelow(folder), expected);
+      ASSERT_NE(start(), nullptr);  // for the uninstaller to end it in its turn
+    } else {
+      EXPECT_EQ(again, 2u);
+      EXPECT_FALSE(running.WaitForExit(0));
+      EXPECT_TRUE(SameWriteTimes(WriteTimesBelow(folder), writeTimes));
+      // Its uninstaller leaves it alone as well.
+      EXPECT_FALSE(UninstallSilently(uninstaller, 60000));
+      EXPECT_EQ(FilesBelow(folder), expected);
+      EXPECT_TRUE(MachineRegistryKeyExists(UninstallKey(product)));
+      running.Terminate();
+    }
     for (const std::wstring& name : c.programData) {
       ASSERT_TRUE(WriteBytes(folder + L"\\" + name, "data"));
     }
 
     // The uninstaller leaves the user's file, and so the folder, in place.
-    ASSERT_TRUE(UninstallSilently(folder + L"\\Uninstall-" + product + L".exe", 60000));
+    ASSERT_TRUE(UninstallSilently(uninstaller, 60000));
     EXPECT_EQ(FilesBelow(folder), std::vector<std::wstring>{L"我的笔记.txt"});
     EXPECT_FALSE(MachineRegistryKeyExists(UninstallKey(product)));
     if (c.startMenuEntry) {
       EXPECT_FALSE(Exists(CommonProgramsFolder() + L"\\" + c.startMenuEntry));
     }
-    if (c.resident) {
-      EXPECT_TRUE(running.WaitForExit(10000));
+    if (c.endsRunningProgram) {
+      EXPECT_TRUE(running.WaitForExit(15000));
     }
 
     // Installed into a folder of its own, the uninstaller removes the folder too.
