@@ -103,6 +103,7 @@ class UpdateInstall : public CUpdateTestBed {
       PostMessageW(m_window, WM_CLOSE, 0, 0);
       EXPECT_TRUE(UpdaterEnded(10000));
       ExpectHostStarted(kDeclined);
+      EXPECT_TRUE(WaitUntil([&] { return ProgramsRunningBelow(m_host).empty(); }, 10000));
     }
     for (const wchar_t* name : {L"\\DraftixDraw.exe", L"\\installer-starts.log",
                                 L"\\UpdateError.ini", L"\\UDX_DRAW.xml"}) {
