@@ -1,12 +1,13 @@
-// The installer is held from its check until it has started: nobody may write, replace or
-// delete it meanwhile, and it still starts.
+// The installer is held from its check until it has started (opened for reading, denying
+// writers): nobody may write, replace or delete it meanwhile, and it still starts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "tools/wintest/wintest/program_under_test.h"
-#include "update/win/update_platform.h"
+#include "shared/base/file.h"
+#include "shared/base/wide_text.h"
 
 namespace update {
 namespace {
@@ -23,8 +24,8 @@ TEST(LockedFile, KeepsOthersFromChangingTheFileButLetsItRun) {
   std::wstring other = folder + L"\\other.exe";
   ASSERT_TRUE(CopyFileW(program.c_str(), other.c_str(), FALSE));
 
-  CLockedFile held;
-  ASSERT_TRUE(held.Open(program));
+  base::CFile held;
+  ASSERT_TRUE(held.OpenForReadingDenyWrite(base::ToU16(program)));
   EXPECT_GT(held.Size(), 0);
   HANDLE writer = CreateFileW(program.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);

@@ -3,37 +3,12 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <vector>
 
 #include "shared/base/wide_text.h"
 
 namespace update {
-
-bool CLockedFile::Open(const std::wstring& path) {
-  Close();
-  m_handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  return m_handle != INVALID_HANDLE_VALUE;
-}
-
-void CLockedFile::Close() {
-  if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  m_handle = INVALID_HANDLE_VALUE;
-}
-
-int64_t CLockedFile::Size() const {
-  LARGE_INTEGER size{};
-  return GetFileSizeEx(m_handle, &size) ? size.QuadPart : -1;
-}
-
-int64_t CLockedFile::Read(void* buffer, int64_t count) {
-  DWORD got = 0;
-  DWORD chunk = static_cast<DWORD>(std::min<int64_t>(count, 1 << 30));
-  if (!ReadFile(m_handle, buffer, chunk, &got, nullptr)) return -1;
-  return got;
-}
 
 bool ReadProductVersion(const std::wstring& path, std::wstring* version) {
   DWORD ignored = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// The Win32 operations the updater needs beyond its window: the installer held
-// while it is checked and started, its version resource, the process list, the
-// error file, shell execution and the configuration environment.
+// The Win32 operations the updater needs beyond its window: the installer's
+// version resource, the process list, the error file, shell execution and the
+// configuration environment.
 #include <windows.h>
 
 #include <string>
@@ -9,25 +9,6 @@
 #include "update/core/update_config.h"
 
 namespace update {
-
-// A file held open for reading while nobody may write, replace or delete it,
-// so that the installer that was checked is the one that runs.
-class CLockedFile {
- public:
-  CLockedFile() = default;
-  ~CLockedFile() { Close(); }
-  CLockedFile(const CLockedFile&) = delete;
-  CLockedFile& operator=(const CLockedFile&) = delete;
-
-  bool Open(const std::wstring& path);
-  void Close();
-  int64_t Size() const;  // -1 on failure
-  // Up to `count` bytes from the current position; 0 at the end, -1 on failure.
-  int64_t Read(void* buffer, int64_t count);
-
- private:
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
-};
 
 // ProductVersion of the file's first translation; false when the file has no
 // version resource or no translation entry.

@@ -74,7 +74,8 @@ void CUpdateWorker::Run() {
     Fail({L"IntegrityError", ErrorKey(ToWide(VerdictText(InstallerVerdict::kBadDigestText)))});
     return;
   }
-  CLockedFile installer;
+  // Held from its check until it has started: nobody may write, replace or delete it meanwhile.
+  base::CFile installer;
   Outcome outcome = Outcome::kReady;
   // A download stays for a later run only when it was proven whole: by the length the server
   // announced, or by the description's digest. Without either, a reply that lost its end can
@@ -101,9 +102,9 @@ void CUpdateWorker::Run() {
 
 // An installer already in the work folder is used when it is the newest version and passes
 // the check; anything else is downloaded again.
-bool CUpdateWorker::HoldCurrentInstaller(CLockedFile* installer) const {
+bool CUpdateWorker::HoldCurrentInstaller(base::CFile* installer) const {
   std::wstring version;
-  if (!installer->Open(m_installerPath)) return false;
+  if (!installer->OpenForReadingDenyWrite(ToU16(m_installerPath))) return false;
   bool current =
       ReadProductVersion(m_installerPath, &version) && version == ToWide(m_values.newestVersion) &&
       CheckInstaller(
@@ -227,10 +228,10 @@ CUpdateWorker::Outcome CUpdateWorker::Receive(HINTERNET session, CInternetHandle
   return Outcome::kReady;
 }
 
-CUpdateWorker::Outcome CUpdateWorker::HoldDownloadedInstaller(CLockedFile* installer,
+CUpdateWorker::Outcome CUpdateWorker::HoldDownloadedInstaller(base::CFile* installer,
                                                               bool lengthKnown) const {
   InstallerVerdict verdict = InstallerVerdict::kUnreadable;
-  if (installer->Open(m_installerPath)) {
+  if (installer->OpenForReadingDenyWrite(ToU16(m_installerPath))) {
     verdict = CheckInstaller(
         [installer](void* buffer, int64_t count) { return installer->Read(buffer, count); },
         uint64_t(installer->Size()), m_values.installerDigest);
@@ -250,7 +251,7 @@ CUpdateWorker::Outcome CUpdateWorker::HoldDownloadedInstaller(CLockedFile* insta
   return Outcome::kFailed;
 }
 
-void CUpdateWorker::Install(CLockedFile* installer, bool keepInstaller) const {
+void CUpdateWorker::Install(base::CFile* installer, bool keepInstaller) const {
   std::wstring parameters = ToWide(InstallerParameters(m_values));
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;

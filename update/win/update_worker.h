@@ -35,17 +35,17 @@ class CUpdateWorker {
     std::wstring key;
   };
 
-  bool HoldCurrentInstaller(CLockedFile* installer) const;
+  bool HoldCurrentInstaller(base::CFile* installer) const;
   Outcome StepThroughPresentInstaller() const;
   // `lengthKnown` tells whether the server announced the installer's length.
   Outcome Download(bool* lengthKnown) const;
   Outcome Transfer(base::CFile* file, bool* lengthKnown, Failure* failure) const;
   Outcome Receive(HINTERNET session, CInternetHandle* transfer, base::CFile* file,
                   bool* lengthKnown, Failure* failure) const;
-  Outcome HoldDownloadedInstaller(CLockedFile* installer, bool lengthKnown) const;
+  Outcome HoldDownloadedInstaller(base::CFile* installer, bool lengthKnown) const;
   // `keepInstaller`: the installer stays in the work folder for a later run; otherwise it goes
   // once the installation has ended.
-  void Install(CLockedFile* installer, bool keepInstaller) const;
+  void Install(base::CFile* installer, bool keepInstaller) const;
 
   void Post(UINT message, WPARAM wParam = 0) const;
   void SetProgress(int position) const;
