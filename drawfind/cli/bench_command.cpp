@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,13 +98,17 @@ size_t CountOccurrences(const std::string& buffer, const std::string& needle) {
 }
 #endif
 
-// The program's whole start-up (scan, link, sort, lay out in list order) over a generated volume
-// of `count` records; false when memory ran out on the way.
+// The program's whole start-up (scan, link, sort, and the layout in list order when memory
+// allows it) over a generated volume of `count` records; false when memory ran out on the way.
 bool StartUpFits(uint64_t count, uint64_t seed, double* bytesPerRecord) {
   CSilentInterface ui;
   CDatabase database(&ui);
   database.OpenVolume(u'C', std::make_unique<test::CSyntheticVolume>(count, seed));
-  if (!database.exts().BuildFromScratch() || !database.Scan()) return false;
+  try {
+    if (!database.exts().BuildFromScratch() || !database.Scan()) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   *bytesPerRecord = static_cast<double>(database.BytesInUse()) /
                     static_cast<double>(database.folders().Count() + database.files().Count());
   return true;

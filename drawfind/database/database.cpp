@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "drawfind/database/collation.h"
@@ -515,42 +514,110 @@ std::u16string CDatabase::FolderPath(const uint8_t* folder) const {
   return path;
 }
 
+namespace {
+
+// Old folder references and the new ones the layout gives them: open addressing in the private
+// heap, working memory the layout can do without.
+class CMovedFolders {
+ public:
+  CMovedFolders(CPrivateHeap* heap, size_t count) : m_heap(heap) {
+    size_t capacity = 64;
+    while (capacity < count + count / 2) capacity *= 2;
+    m_slots = static_cast<MapEntry*>(m_heap->TryAllocate(capacity * sizeof(MapEntry)));
+    if (!m_slots) return;
+    std::memset(m_slots, 0xFF, capacity * sizeof(MapEntry));
+    m_mask = capacity - 1;
+    m_room = count;
+  }
+  ~CMovedFolders() { m_heap->Free(m_slots); }
+  CMovedFolders(const CMovedFolders&) = delete;
+  CMovedFolders& operator=(const CMovedFolders&) = delete;
+
+  bool usable() const { return m_slots != nullptr; }
+  // The new reference of `old`; kNullRef when it was not moved.
+  uint32_t Find(uint32_t old) const {
+    for (size_t i = Slot(old);; i = (i + 1) & m_mask) {
+      if (m_slots[i].key == old || m_slots[i].key == kNullRef) return m_slots[i].value;
+    }
+  }
+  // False when the table is full (it was sized for `count` entries).
+  bool Add(uint32_t old, uint32_t now) {
+    if (m_room == 0) return false;
+    size_t i = Slot(old);
+    while (m_slots[i].key != kNullRef) i = (i + 1) & m_mask;
+    m_slots[i] = {old, now};
+    --m_room;
+    return true;
+  }
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (size_t i = 0; i <= m_mask; ++i) {
+      if (m_slots[i].key != kNullRef) visit(m_slots[i].value);
+    }
+  }
+
+ private:
+  size_t Slot(uint32_t old) const { return (old * 2654435761u) & m_mask; }
+
+  CPrivateHeap* m_heap;
+  MapEntry* m_slots = nullptr;
+  size_t m_mask = 0;
+  size_t m_room = 0;
+};
+
+// Working memory of the layout: from the private heap, quietly absent when memory is short.
+template <typename T>
+class CWorkArray {
+ public:
+  CWorkArray(CPrivateHeap* heap, size_t count)
+      : m_heap(heap),
+        m_items(static_cast<T*>(heap->TryAllocate((count ? count : 1) * sizeof(T)))) {}
+  ~CWorkArray() { m_heap->Free(m_items); }
+  CWorkArray(const CWorkArray&) = delete;
+  CWorkArray& operator=(const CWorkArray&) = delete;
+  T* get() const { return m_items; }
+
+ private:
+  CPrivateHeap* m_heap;
+  T* m_items;
+};
+
+}  // namespace
+
 bool CDatabase::CompactInListOrder() {
-  auto folders = std::make_unique<CMemoryPool>(m_heap.get());
-  auto files = std::make_unique<CMemoryPool>(m_heap.get());
-  std::unordered_map<uint32_t, uint32_t> moved;  // old folder reference -> new
-  moved.reserve(m_map->Count());
+  // Everything here is working memory or a second copy of the records: when memory is short
+  // the records simply stay where they are (searches are slower, nothing else changes).
+  auto folders = std::make_unique<CMemoryPool>(m_heap.get(), CMemoryPool::Quiet::kYes);
+  auto files = std::make_unique<CMemoryPool>(m_heap.get(), CMemoryPool::Quiet::kYes);
+  CMovedFolders moved(m_heap.get(), m_folders->Count() + m_map->Count());
+  CWorkArray<uint32_t> order(m_heap.get(), m_folders->Count());
+  CWorkArray<uint8_t*> fileRecords(m_heap.get(), m_files->Count());
+  if (!moved.usable() || !order.get() || !fileRecords.get()) return true;
   auto moveFolder = [&](uint32_t oldReference) -> bool {
-    if (oldReference == kNullRef || moved.count(oldReference)) return true;
+    if (oldReference == kNullRef || moved.Find(oldReference) != kNullRef) return true;
     const uint8_t* old = m_folderPool->Resolve(oldReference);
     uint32_t size = FolderRecord::Size(FolderRecord::NameLength(old)), reference;
     uint8_t* copy = folders->Allocate(size, &reference);
     if (!copy) return false;
     std::memcpy(copy, old, size);
-    moved.emplace(oldReference, reference);
-    return true;
+    return moved.Add(oldReference, reference);
   };
   // Folders in list order first, then those only the map still knows (dropped while linking).
-  std::vector<uint32_t> order;
-  order.reserve(m_folders->Count());
+  size_t ordered = 0;
   m_folders->ForEach([&](uint8_t* f) {
     MapEntry* entry = m_map->Find(FolderRecord::Key(f));
     bool mapped = entry && m_folderPool->Resolve(entry->value) == f;
-    order.push_back(mapped ? entry->value : m_folderPool->ReferenceOf(f));
+    order.get()[ordered++] = mapped ? entry->value : m_folderPool->ReferenceOf(f);
   });
-  for (uint32_t reference : order) {
-    if (!moveFolder(reference)) return false;
+  for (size_t i = 0; i < ordered; ++i) {
+    if (!moveFolder(order.get()[i])) return true;
   }
   bool ok = true;
   m_map->ForEach([&](MapEntry& e) { ok = ok && moveFolder(e.value); });
-  if (!ok) return false;
-  auto newParent = [&](uint32_t parent) {
-    auto it = moved.find(parent);
-    return it == moved.end() ? kNullRef : it->second;
-  };
-  // Files are copied before anything old changes, so a failure leaves the database as it was.
-  std::vector<uint8_t*> fileRecords;
-  fileRecords.reserve(m_files->Count());
+  if (!ok) return true;
+  // Files are copied before anything old changes, so running short leaves the database as it
+  // was.
+  size_t copied = 0;
   m_files->ForEach([&](uint8_t* old) {
     if (!ok) return;
     uint32_t size = FileRecord::Size(FileRecord::NameLength(old), FileRecord::ExtensionId(old));
@@ -560,20 +627,18 @@ bool CDatabase::CompactInListOrder() {
       return;
     }
     std::memcpy(copy, old, size);
-    FileRecord::SetParent(copy, newParent(FileRecord::Parent(old)));
-    fileRecords.push_back(copy);
+    FileRecord::SetParent(copy, moved.Find(FileRecord::Parent(old)));
+    fileRecords.get()[copied++] = copy;
   });
-  if (!ok) return false;
-  for (const auto& [oldReference, reference] : moved) {
+  if (!ok) return true;
+  moved.ForEach([&](uint32_t reference) {
     uint8_t* f = folders->Resolve(reference);
-    FolderRecord::SetParent(f, newParent(FolderRecord::Parent(f)));
-  }
-  m_map->ForEach([&](MapEntry& e) { e.value = newParent(e.value); });
-  std::vector<uint8_t*> folderRecords;
-  folderRecords.reserve(order.size());
-  for (uint32_t reference : order) folderRecords.push_back(folders->Resolve(moved[reference]));
-  m_folders->Overwrite(folderRecords.data());
-  m_files->Overwrite(fileRecords.data());
+    FolderRecord::SetParent(f, moved.Find(FolderRecord::Parent(f)));
+  });
+  m_map->ForEach([&](MapEntry& e) { e.value = moved.Find(e.value); });
+  size_t next = 0;
+  m_folders->Refill([&] { return folders->Resolve(moved.Find(order.get()[next++])); });
+  m_files->Overwrite(fileRecords.get());
   m_folderPool = std::move(folders);
   m_filePool = std::move(files);
   return true;

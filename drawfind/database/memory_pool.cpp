@@ -1,11 +1,12 @@
 #include "drawfind/database/memory_pool.h"
 
+#include <cstring>
 #include <functional>
 
 namespace drawfind {
 
-CMemoryPool::CMemoryPool(CPrivateHeap* heap) : m_heap(heap) {
-  m_pages = static_cast<uint8_t**>(m_heap->Allocate(128 * sizeof(uint8_t*), true));
+CMemoryPool::CMemoryPool(CPrivateHeap* heap, Quiet quiet) : m_heap(heap), m_quiet(quiet) {
+  m_pages = static_cast<uint8_t**>(Take(128 * sizeof(uint8_t*)));
   if (m_pages) m_pageCapacity = 128;
   AddPage();
   m_fill = 0;
@@ -16,15 +17,23 @@ CMemoryPool::~CMemoryPool() {
   m_heap->Free(m_pages);
 }
 
+void* CMemoryPool::Take(size_t size) {
+  if (m_quiet == Quiet::kNo) return m_heap->Allocate(size, true);
+  void* block = m_heap->TryAllocate(size);
+  if (block) std::memset(block, 0, size);
+  return block;
+}
+
 bool CMemoryPool::AddPage() {
   if (m_pageCount == m_pageCapacity) {
-    auto* grown = static_cast<uint8_t**>(m_heap->Reallocate(
-        m_pages, m_pageCapacity * sizeof(uint8_t*), (m_pageCapacity + 32) * sizeof(uint8_t*)));
+    auto* grown = static_cast<uint8_t**>(Take((m_pageCapacity + 32) * sizeof(uint8_t*)));
     if (!grown) return false;
+    std::memcpy(grown, m_pages, m_pageCapacity * sizeof(uint8_t*));
+    m_heap->Free(m_pages);
     m_pages = grown;
     m_pageCapacity += 32;
   }
-  auto* page = static_cast<uint8_t*>(m_heap->Allocate(kPageSize + kReadSlack, true));
+  auto* page = static_cast<uint8_t*>(Take(kPageSize + kReadSlack));
   if (!page) return false;
   m_pages[m_pageCount++] = page;
   m_fill = 0;

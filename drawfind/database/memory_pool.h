@@ -1,7 +1,7 @@
 // Bump allocator of records in zero-filled 4096-byte pages. A record's pool reference is
 // page << 16 | offset; the same record sizes in the same order always give the same references.
 // Each page is allocated kReadSlack bytes longer than records fill, so that the search may read
-// a name a whole 8-byte word at a time up to its last byte.
+// 16 bytes from the start of any name, whatever its length.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,12 @@ namespace drawfind {
 class CMemoryPool {
  public:
   static constexpr uint32_t kPageSize = 4096;
-  static constexpr uint32_t kReadSlack = 8;
+  static constexpr uint32_t kReadSlack = 16;
 
-  explicit CMemoryPool(CPrivateHeap* heap);
+  // A quiet pool takes its pages without the heap's message when memory runs out (for copies
+  // the database can do without).
+  enum class Quiet { kNo, kYes };
+  explicit CMemoryPool(CPrivateHeap* heap, Quiet quiet = Quiet::kNo);
   ~CMemoryPool();
   CMemoryPool(const CMemoryPool&) = delete;
   CMemoryPool& operator=(const CMemoryPool&) = delete;
@@ -38,8 +41,11 @@ class CMemoryPool {
 
  private:
   bool AddPage();
+  // Zero-filled memory, asked for as the pool's quietness says.
+  void* Take(size_t size);
 
   CPrivateHeap* m_heap;
+  Quiet m_quiet;
   uint8_t** m_pages = nullptr;
   uint32_t m_pageCount = 0;
   uint32_t m_pageCapacity = 0;

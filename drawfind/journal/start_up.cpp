@@ -1,10 +1,13 @@
 #include "drawfind/journal/start_up.h"
 
+#include <new>
+
 namespace drawfind {
 
-StartUpSource StartUpDatabase(CDatabase& database, const std::vector<VolumeCandidate>& candidates,
-                              CDatabaseStore& store, CExpiryPrompt* prompt,
-                              CJournalMonitor& monitor) {
+namespace {
+
+StartUpSource LoadOrScan(CDatabase& database, const std::vector<VolumeCandidate>& candidates,
+                         CDatabaseStore& store, CExpiryPrompt* prompt, CJournalMonitor& monitor) {
   database.ui()->ShowStatus(u"初始化...");
   database.OpenVolumes(candidates);
   StartUpSource source = StartUpSource::kLoaded;
@@ -28,6 +31,21 @@ StartUpSource StartUpDatabase(CDatabase& database, const std::vector<VolumeCandi
     }
   }
   return source;
+}
+
+}  // namespace
+
+StartUpSource StartUpDatabase(CDatabase& database, const std::vector<VolumeCandidate>& candidates,
+                              CDatabaseStore& store, CExpiryPrompt* prompt,
+                              CJournalMonitor& monitor) {
+  // The loader's checks keep standard containers of a size that follows the volumes'; in a
+  // 32-bit program they may find no memory. The start-up then fails as a whole, as when the
+  // private heap runs out, instead of ending the resident program.
+  try {
+    return LoadOrScan(database, candidates, store, prompt, monitor);
+  } catch (const std::bad_alloc&) {
+    return StartUpSource::kFailed;
+  }
 }
 
 }  // namespace drawfind

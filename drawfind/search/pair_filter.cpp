@@ -45,6 +45,20 @@ void CPairFilter::Build(const CQuery& query, bool fold) {
   m_secondBytes = second * kEveryByte;
   m_firstFold = foldMask(a);
   m_secondFold = foldMask(second);
+  // A third byte of the run, where there is one, which the 16-byte windows take for free.
+  m_triple = !m_single && packed.size() >= at + 3;
+  const uint8_t c = m_triple ? static_cast<uint8_t>(packed[at + 2]) : 0;
+  m_thirdBytes = c * kEveryByte;
+  m_thirdFold = foldMask(c);
+#if defined(__SSE2__)
+  auto wide = [](uint64_t word) { return _mm_set1_epi64x(static_cast<long long>(word)); };
+  m_first16 = wide(m_firstBytes);
+  m_second16 = wide(m_secondBytes);
+  m_third16 = wide(m_thirdBytes);
+  m_firstFold16 = wide(m_firstFold);
+  m_secondFold16 = wide(m_secondFold);
+  m_thirdFold16 = wide(m_thirdFold);
+#endif
 }
 
 }  // namespace drawfind

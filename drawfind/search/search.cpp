@@ -197,43 +197,54 @@ void CSearch::RunMatcher(const CQuery& query, Matcher matcher) {
   if (m_directoryFilterOn) folderLock.lock();
   if (searchFolders && m_extensionCount == 0) {
     std::lock_guard<std::recursive_mutex> hold(m_database->folders().lock());
-    Pass<false>(query, matcher);
+    PassOf<false>(query, matcher);
   }
   if (searchFiles) {
     std::lock_guard<std::recursive_mutex> hold(m_database->files().lock());
-    Pass<true>(query, matcher);
+    PassOf<true>(query, matcher);
   }
 }
 
+// One pass compiled per matcher, so that the loop over the records carries no test of which.
 template <bool kFiles>
-void CSearch::Pass(const CQuery& query, Matcher matcher) {
+void CSearch::PassOf(const CQuery& query, Matcher matcher) {
+  switch (matcher) {
+    case Matcher::kFixed:
+      return Pass<kFiles, Matcher::kFixed>(query);
+    case Matcher::kStar:
+      return Pass<kFiles, Matcher::kStar>(query);
+    case Matcher::kMixed:
+      return Pass<kFiles, Matcher::kMixed>(query);
+    case Matcher::kPlain:
+      return Pass<kFiles, Matcher::kPlain>(query);
+    case Matcher::kPlainAscii:
+      return Pass<kFiles, Matcher::kPlainAscii>(query);
+    case Matcher::kNone:
+      return;
+  }
+}
+
+template <bool kFiles, CSearch::Matcher kMatcher>
+void CSearch::Pass(const CQuery& query) {
   using Record = std::conditional_t<kFiles, FileRecord, FolderRecord>;
   CNameList& list = kFiles ? m_database->files() : m_database->folders();
   COutVector& out = kFiles ? m_fileResults : m_folderResults;
   const bool fold = !matchCase;
   // Cheap rejections by packed length: a name has at most as many units as packed bytes.
   size_t minimum = 0;
-  switch (matcher) {
-    case Matcher::kFixed:
-      minimum = query.fixed().size();
-      break;
-    case Matcher::kStar:
-      minimum = query.stars().front().Literals();
-      break;
-    case Matcher::kMixed:
-      minimum = query.mixed().front().Literals();
-      break;
-    case Matcher::kPlain:
-      minimum = EncodeName(query.plain().front()).size();
-      break;
-    case Matcher::kPlainAscii:
-      minimum = query.plain().front().size();
-      break;
-    case Matcher::kNone:
-      return;
-  }
+  if constexpr (kMatcher == Matcher::kFixed) minimum = query.fixed().size();
+  if constexpr (kMatcher == Matcher::kStar) minimum = query.stars().front().Literals();
+  if constexpr (kMatcher == Matcher::kMixed) minimum = query.mixed().front().Literals();
+  if constexpr (kMatcher == Matcher::kPlain) minimum = EncodeName(query.plain().front()).size();
+  if constexpr (kMatcher == Matcher::kPlainAscii) minimum = query.plain().front().size();
+  const bool asciiQuery = query.ascii();
+  const size_t fixedLength = query.fixed().size();
   char16_t decoded[kMaxPackedName];
   const bool filterExtensions = kFiles && m_extensionCount > 0;
+  // Local copies, kept in registers: the results written in the loop could alias members.
+  const CPairFilter pairFilter = m_pairFilter;
+  const bool pairFilterOn = pairFilter.on();
+  const bool directoryFilterOn = m_directoryFilterOn;
   const auto& blocks = list.blocks();
   for (uint32_t b = 0; b < blocks.BlockCount(); ++b) {
     auto* block = blocks.BlockAt(b);
@@ -248,41 +259,36 @@ void CSearch::Pass(const CQuery& query, Matcher matcher) {
       const uint8_t* packed = Record::Name(record);
       // Non-ASCII terms occur only in non-ASCII names; ASCII terms (more than the automaton
       // holds) may occur in any.
-      if (matcher == Matcher::kPlain && !query.ascii() && !Record::NonAscii(record)) continue;
-      if (matcher == Matcher::kFixed && !Record::NonAscii(record) &&
-          length != query.fixed().size()) {
-        continue;
+      if constexpr (kMatcher == Matcher::kPlain) {
+        if (!asciiQuery && !Record::NonAscii(record)) continue;
       }
-      if (m_pairFilter.on() && !m_pairFilter.MayMatch(packed, length)) continue;
+      if constexpr (kMatcher == Matcher::kFixed) {
+        if (!Record::NonAscii(record) && length != fixedLength) continue;
+      }
+      if (pairFilterOn && !pairFilter.MayMatch(packed, length)) continue;
       bool passes;
-      if (matcher == Matcher::kPlainAscii) {
+      if constexpr (kMatcher == Matcher::kPlainAscii) {
         passes = Record::NonAscii(record) ? m_automaton.Matches(packed, length)
                                           : m_automaton.MatchesAsciiName(packed, length);
       } else {
         size_t units =
             fold ? DecodeNameFolded(packed, length, decoded) : DecodeName(packed, length, decoded);
-        switch (matcher) {
-          case Matcher::kFixed:
-            passes = query.MatchesFixed(decoded, units) && query.MatchesPlain(decoded, units) &&
-                     query.MatchesStars(decoded, units) && query.MatchesMixed(decoded, units);
-            break;
-          case Matcher::kStar:
-            passes = query.MatchesStars(decoded, units) && query.MatchesPlain(decoded, units) &&
-                     query.MatchesMixed(decoded, units);
-            break;
-          case Matcher::kMixed:
-            passes = query.MatchesMixed(decoded, units) && query.MatchesPlain(decoded, units);
-            break;
-          default:
-            passes = query.MatchesPlain(decoded, units);
-            break;
+        if constexpr (kMatcher == Matcher::kFixed) {
+          passes = query.MatchesFixed(decoded, units) && query.MatchesPlain(decoded, units) &&
+                   query.MatchesStars(decoded, units) && query.MatchesMixed(decoded, units);
+        } else if constexpr (kMatcher == Matcher::kStar) {
+          passes = query.MatchesStars(decoded, units) && query.MatchesPlain(decoded, units) &&
+                   query.MatchesMixed(decoded, units);
+        } else if constexpr (kMatcher == Matcher::kMixed) {
+          passes = query.MatchesMixed(decoded, units) && query.MatchesPlain(decoded, units);
+        } else {
+          passes = query.MatchesPlain(decoded, units);
         }
       }
       if (!passes) continue;
       // Parent links are read under the folder list lock, which the search holds whenever a
       // directory filter is in force; without one they are not needed.
-      if (m_directoryFilterOn &&
-          !PassesDirectoryFilter(m_database->Folder(Record::Parent(record)))) {
+      if (directoryFilterOn && !PassesDirectoryFilter(m_database->Folder(Record::Parent(record)))) {
         continue;
       }
       out.PushBack(record);

@@ -108,7 +108,9 @@ class CSearch {
   Matcher Choose(const CQuery& query) const;
   void RunMatcher(const CQuery& query, Matcher matcher);
   template <bool kFiles>
-  void Pass(const CQuery& query, Matcher matcher);
+  void PassOf(const CQuery& query, Matcher matcher);
+  template <bool kFiles, Matcher kMatcher>
+  void Pass(const CQuery& query);
   bool PassesExtensions(const uint8_t* file) const;
   void EmptyResults();
   void Publish(const CQuery& query);

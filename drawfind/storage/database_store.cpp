@@ -1,5 +1,6 @@
 #include "drawfind/storage/database_store.h"
 
+#include <new>
 #include <vector>
 
 #include "drawfind/storage/ext_file.h"
@@ -126,6 +127,16 @@ bool CDatabaseStore::PromoteStagingCopies() {
 }
 
 bool CDatabaseStore::Save(CDatabase& database, const CUtcHour& now, CSaveCounts* counts) {
+  // The layout of the saved folders keeps standard containers of a size that follows the
+  // folder count: with no memory left for them the save fails, silently, as a write would.
+  try {
+    return SaveSteps(database, now, counts);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CDatabaseStore::SaveSteps(CDatabase& database, const CUtcHour& now, CSaveCounts* counts) {
   if (database.monitoringOff) return false;
   std::lock_guard<std::recursive_mutex> hold(database.lock());
   CWriteMgr image(&database.heap());

@@ -59,6 +59,7 @@ class CDatabaseStore {
 
  private:
   bool Step() const { return !m_stepHook || m_stepHook(); }
+  bool SaveSteps(CDatabase& database, const CUtcHour& now, CSaveCounts* counts);
 
   std::u16string m_database;
   std::u16string m_ext;

@@ -4,20 +4,19 @@
 
 #include <string>
 
-#include "drawfind/database/memory_pool.h"
 #include "drawfind/database/packed_name.h"
 
 namespace drawfind {
 namespace {
 
-// A name as a record holds it: in a pool page, with a few more bytes readable after it. They
-// are filled with bytes the needles are made of, so a filter that looked past the name's end
-// would let names through it should not.
+// A name as a record holds it: in a pool page, behind the record's header and with a few more
+// bytes readable after it. Both are filled with bytes the needles are made of, so a filter that
+// looked outside the name would let names through it should not.
 bool MayMatch(const CPairFilter& filter, const std::u16string& name) {
-  std::string packed = EncodeName(name);
-  const auto length = static_cast<uint32_t>(packed.size());
-  packed.append("dAtAxX_q", CMemoryPool::kReadSlack);
-  return filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()), length);
+  const std::string noise = "dAtAxX_q", slack = noise + noise;
+  const std::string packed = noise + EncodeName(name) + slack;
+  const auto length = static_cast<uint32_t>(packed.size() - noise.size() - slack.size());
+  return filter.MayMatch(reinterpret_cast<const uint8_t*>(packed.data()) + noise.size(), length);
 }
 
 // The filter may let names through that do not match, but never stops one that does.
@@ -55,20 +54,20 @@ TEST(PairFilter, NeverStopsAMatchingName) {
   }
 }
 
-// Names of every length around the word size, with the pair (or the single byte) at every
-// position, in either case, and without it.
+// Names of every length around the word sizes, with the bytes the filter looks for (the run's
+// first two or three, or its single byte) at every position, in either case, and without them.
 TEST(PairFilter, EveryPositionOfLongerNames) {
   struct Case {
     std::u16string query;
     std::u16string needle;  // as it appears in the name
-  } cases[] = {{u"data", u"Da"}, {u"data", u"dA"}, {u"x", u"X"},
-               {u"_", u"_"},     {u"中文", u"中"}, {u"a中", u"A中"}};
+  } cases[] = {{u"data", u"DaT"}, {u"data", u"dAt"},  {u"x", u"X"},
+               {u"_", u"_"},      {u"中文", u"中文"}, {u"a中", u"A中"}};
   for (const Case& c : cases) {
     CQuery query;
     ASSERT_TRUE(query.Compile(c.query, false));
     CPairFilter filter;
     filter.Build(query, true);
-    for (size_t length = 1; length <= 24; ++length) {
+    for (size_t length = 1; length <= 40; ++length) {
       std::u16string without(length, u'q');
       EXPECT_FALSE(MayMatch(filter, without));
       for (size_t at = 0; at + c.needle.size() <= length; ++at) {
