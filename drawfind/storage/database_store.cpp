@@ -96,13 +96,15 @@ CDatabaseStore::CDatabaseStore(const std::u16string& folder)
       m_pairMark(folder + u"ntfsqs_s.ok") {}
 
 bool CDatabaseStore::PromoteStagingCopies() {
-  if (!base::FileExists(m_stagingDatabase) || !base::FileExists(m_stagingExt)) return false;
+  if (!base::FileExists(m_pairMark)) return false;
   std::string markBytes;
   CContentStamp wantedDatabase, wantedExt;
   if (!base::ReadWholeFile(m_pairMark, &markBytes, 4096)) return false;
   base::CAtomicFile database, ext;
   CopyOutcome copied = CopyOutcome::kFailed;
-  if (ReadPairMark(markBytes, &wantedDatabase, &wantedExt)) {
+  if (!base::FileExists(m_stagingDatabase) || !base::FileExists(m_stagingExt)) {
+    copied = CopyOutcome::kMismatch;
+  } else if (ReadPairMark(markBytes, &wantedDatabase, &wantedExt)) {
     copied = CopyChecked(m_stagingDatabase, wantedDatabase, m_database, &database);
     if (copied == CopyOutcome::kCopied) {
       copied = CopyChecked(m_stagingExt, wantedExt, m_ext, &ext);
